@@ -152,15 +152,18 @@ protected:
     // The agent picks the target in the agent wizard and flips the check
     // marks of these officers (the agent has signed no key: the untrusted
     // ones are ignored, in the wizard and again before the disclosure). Each
-    // flipped officer is told of the endorsement or its withdrawal.
+    // flipped officer is told of the endorsement or its withdrawal. A
+    // withdrawal is confirmed after the wizard says that it takes nothing back.
     void EndorseCoordinators(const std::string& agent, const std::string& target,
-                             const std::vector<std::string>& flipped)
+                             const std::vector<std::string>& flipped, bool withdraws = false)
     {
         WindowSession(agent, [&](CClientApp& app, test::ModalScript& script,
                                  test::ScriptedPrompter& prompter) {
             const RecoveryLogLines log(*app.Wiring());
             test::AnswerPasswordCheck(script, ChosenPassphrase(agent));
             test::ScriptAgentWizard(script, agent, target, flipped);
+            if (withdraws)
+                prompter.Answer(PromptAnswer::Yes);
             IgnoreUntrustedKeys(script, prompter);
             // The target's record came back from the office: the disclosure.
             IgnoreUntrustedKeys(script, prompter);
@@ -171,6 +174,11 @@ protected:
             const QString notices =
                 QStringLiteral("Sending disclosure notification message (%1 of %1)...").arg(flipped.size());
             EXPECT_TRUE(log.Shows(notices)) << log.Joined().toStdString();
+            if (withdraws) {
+                ASSERT_FALSE(prompter.asked().empty());
+                EXPECT_TRUE(prompter.asked().front().text.startsWith(
+                    QStringLiteral("A disclosure cannot be taken back.")));
+            }
         });
     }
 

@@ -2,8 +2,8 @@
 // office: bob enrols with carol and dave as his agents, signing their keys on
 // the way; carol endorses the officers alice and erin as coordinators, and
 // both find her split of bob's key disclosed to them in their next sessions;
-// carol then withdraws erin, whose next session no longer finds it while
-// alice's still does.
+// carol then withdraws erin (told that a disclosure cannot be taken back),
+// whose next session no longer finds it while alice's still does.
 #include "account_recovery_over_office.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,9 @@ TEST_F(AccountRecoveryOverOffice, AnAgentDisclosesToExactlyTheCoordinatorsItEndo
     EXPECT_EQ(DisclosedInSessionOf("alice", "bob"), carol);
     EXPECT_EQ(DisclosedInSessionOf("erin", "bob"), carol);
 
-    // Unchecking erin leaves alice endorsed.
-    EndorseCoordinators("carol", "bob", {"erin"});
+    // Unchecking erin leaves alice endorsed; carol is told that erin may
+    // keep what was disclosed to her.
+    EndorseCoordinators("carol", "bob", {"erin"}, true);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(DisclosedInSessionOf("erin", "bob"), std::vector<std::string>{});
     EXPECT_EQ(DisclosedInSessionOf("alice", "bob"), carol);

@@ -37,10 +37,29 @@ public:
     // it stood before the office looked at whom a disclosure names.
     void disclosed(const std::string& agent, const std::vector<std::string>& coordinators)
     {
-        const vc::test::TestUserSource source = users();
-        ASSERT_TRUE(IsOk(bob_->disclose_account_recovery_splits(member(agent), keys_.crypto, source,
-                                                                coordinators, key_stamp())));
+        disclose_as_modified_client(*bob_, agent, coordinators);
         ASSERT_TRUE(IsOk(store_->put_user(*bob_)));
+    }
+
+    // The agent's split of the target for each named user, whoever he is: a
+    // modified client's disclosure, which the engine's own check of the
+    // coordinators would refuse for anyone but an enabled officer.
+    void disclose_as_modified_client(vellumcrest_user& target, const std::string& agent,
+                                     const std::vector<std::string>& coordinators)
+    {
+        const vc::test::TestUserSource source = users();
+        std::int32_t agent_key_index = -1;
+        ASSERT_TRUE(target.master_keys().is_account_recovery_agent(agent, agent_key_index));
+        const auto agent_key = member(agent).get_encryption_key(keys_.crypto, agent_key_index);
+        target.master_keys().remove_disclosed_account_recovery_splits_by_agent(agent);
+        for (const std::string& name : coordinators) {
+            const std::unique_ptr<vellumcrest_user> coordinator = source.fetch_user(name);
+            ASSERT_TRUE(coordinator) << name;
+            std::int32_t key_index = -1;
+            ASSERT_TRUE(coordinator->find_encryption_public_key_by_timestamp(key_stamp(), key_index)) << name;
+            ASSERT_TRUE(IsOk(target.master_keys().disclose_account_recovery_split(
+                keys_.crypto, agent, agent_key, coordinator->get_key_set(key_index))));
+        }
     }
     void demote(const std::string& name) { OfficeRulesTest::demote(alice_session, name); }
     void disable(const std::string& name) { OfficeRulesTest::disable(alice_session, name); }
@@ -218,9 +237,7 @@ TEST_P(DiscloseRules, AnAgentDisclosesItsOwnSplitOnlyToEnabledOfficersForTheTarg
 
     msg_cr_disclose_user_key_recovery_material request;
     request.user = vc::office::recovery_material(*stored("bob"));
-    const vc::test::TestUserSource source = users();
-    ASSERT_TRUE(IsOk(request.user->disclose_account_recovery_splits(member("dave"), keys_.crypto, source,
-                                                                    row.coordinators, key_stamp())));
+    disclose_as_modified_client(*request.user, "dave", row.coordinators);
     if (row.tamper)
         row.tamper(request.user->master_keys().account_recovery);
     std::string refusal;
@@ -336,9 +353,7 @@ TEST_P(RecoveryMaterialRules, OnlyEnabledOfficersForTheTargetAndItsAgentsReadIt)
     connection& discloser = session_of(agent, agent_own);
     msg_cr_disclose_user_key_recovery_material disclosure;
     disclosure.user = vc::office::recovery_material(*stored("bob"));
-    const vc::test::TestUserSource source = users();
-    ASSERT_TRUE(IsOk(disclosure.user->disclose_account_recovery_splits(member(agent), keys_.crypto, source,
-                                                                       {"olga"}, key_stamp())));
+    disclose_as_modified_client(*disclosure.user, agent, {"olga"});
     auto disclosed = ask_fresh<msg_sr_disclose_user_key_recovery_material>(discloser, disclosure);
     ASSERT_TRUE(disclosed && disclosed->success) << (disclosed ? disclosed->error_text : "");
     if (&discloser == &reader)

@@ -225,7 +225,7 @@ TEST_F(OfficeKeys, AnAgentDisclosesAndTheCoordinatorRecoversAndTheNewPassphraseL
 
     // Alice discloses her split to olga.
     ASSERT_TRUE(
-        IsOk(target->disclose_account_recovery_splits(*alice_, keys_.crypto, source, {"olga"}, time)));
+        IsOk(target->disclose_account_recovery_splits(*alice_, keys_.crypto, source, {"olga"}, time, -1)));
     msg_cr_disclose_user_key_recovery_material disclose;
     disclose.user = std::move(target);
     auto disclosed = ask<msg_sr_disclose_user_key_recovery_material>(alice, disclose);
@@ -286,8 +286,8 @@ TEST_F(OfficeKeys, AnAgentsDisclosureKeepsTheOtherAgentsDisclosures)
 
     std::unique_ptr<vellumcrest_user> alices_copy = material(alice, "bob");
     ASSERT_TRUE(alices_copy);
-    ASSERT_TRUE(
-        IsOk(alices_copy->disclose_account_recovery_splits(*alice_, keys_.crypto, source, {"olga"}, time)));
+    ASSERT_TRUE(IsOk(
+        alices_copy->disclose_account_recovery_splits(*alice_, keys_.crypto, source, {"olga"}, time, -1)));
     msg_cr_disclose_user_key_recovery_material first;
     first.user = std::move(alices_copy);
     auto disclosed = ask<msg_sr_disclose_user_key_recovery_material>(alice, first);
@@ -308,7 +308,7 @@ TEST_F(OfficeKeys, AnAgentsDisclosureKeepsTheOtherAgentsDisclosures)
         SCOPED_TRACE(test.label);
         std::unique_ptr<vellumcrest_user> sent = daves_copy->clone();
         ASSERT_TRUE(
-            IsOk(sent->disclose_account_recovery_splits(*dave_, keys_.crypto, source, {"olga"}, time)));
+            IsOk(sent->disclose_account_recovery_splits(*dave_, keys_.crypto, source, {"olga"}, time, -1)));
         test.alice_split(sent->master_keys().account_recovery);
         msg_cr_disclose_user_key_recovery_material second;
         second.user = std::move(sent);

@@ -21,6 +21,7 @@ constexpr const char* kOldPassphrase = "forgotten pass phrase";
 constexpr const char* kNewPassphrase = "new pass phrase";
 constexpr std::int64_t kStamped = 1000;
 constexpr std::int64_t kLater = 2000;
+constexpr std::int32_t kNoExpiry = -1;
 
 vellumcrest_user::passphrase_list strings(std::initializer_list<const char*> texts)
 {
@@ -30,8 +31,9 @@ vellumcrest_user::passphrase_list strings(std::initializer_list<const char*> tex
     return out;
 }
 
-// The user who forgets the pass phrase (alice), a coordinator (carol) and
-// three recovery agents, all stamped, in one session and one user source.
+// The user who forgets the pass phrase (alice, of section "sales"), a
+// coordinator (carol, that section's officer) and three recovery agents, all
+// stamped, in one session and one user source.
 struct Office
 {
     Office()
@@ -39,13 +41,21 @@ struct Office
         alice = make_user_with_keys(crypto(), "alice", kOldPassphrase);
         if (!alice->change_passphrase(crypto(), 90, 3, ObfuscatedString(kOldPassphrase)))
             throw std::runtime_error("no pass phrase");
+        alice->set_section_path({"sales"});
         alice->set_timestamp(kStamped);
         for (const char* name : {"carol", "bob", "dave", "frank"}) {
             auto user = make_user_with_keys(crypto(), name, "member pass phrase");
             user->set_timestamp(kStamped);
-            source.add(*user);
             members[name] = std::move(user);
         }
+        make_officer(member("carol"), {"sales"});
+        for (const auto& [name, user] : members)
+            source.add(*user);
+    }
+    static void make_officer(vellumcrest_user& user, const std::vector<std::string>& section)
+    {
+        user.set_security_officer(true);
+        user.set_section_path(section);
     }
     vellumcrest_crypto_manager& crypto() { return session.crypto; }
     vellumcrest_user& member(const char* name) { return *members.at(name); }
@@ -150,22 +160,22 @@ TEST(UserRecovery, AccountRecoveryEndToEnd)
     std::vector<std::string> names;
     std::vector<bool> disclosed;
 
-    ASSERT_TRUE(IsOk(at_coordinator->disclose_account_recovery_splits(office.member("bob"), crypto,
-                                                                      office.source, {"carol"}, kLater)));
+    ASSERT_TRUE(IsOk(at_coordinator->disclose_account_recovery_splits(
+        office.member("bob"), crypto, office.source, {"carol"}, kLater, kNoExpiry)));
     {
         // One coordinator that cannot take part leaves the agent's disclosures as they were.
         LogCapture log;
         const auto before = write_bytes(*at_coordinator);
         EXPECT_TRUE(IsRefused(at_coordinator->disclose_account_recovery_splits(
-            office.member("bob"), crypto, office.source, {"carol", "nobody"}, kLater)));
+            office.member("bob"), crypto, office.source, {"carol", "nobody"}, kLater, kNoExpiry)));
         EXPECT_EQ(write_bytes(*at_coordinator), before);
     }
     at_coordinator->get_account_recovery_disclosures("carol", names, disclosed);
     EXPECT_EQ(names, (std::vector<std::string>{"bob", "dave", "frank"}));
     EXPECT_EQ(disclosed, (std::vector<bool>{true, false, false}));
 
-    ASSERT_TRUE(IsOk(at_coordinator->disclose_account_recovery_splits(office.member("frank"), crypto,
-                                                                      office.source, {"carol"}, kLater)));
+    ASSERT_TRUE(IsOk(at_coordinator->disclose_account_recovery_splits(
+        office.member("frank"), crypto, office.source, {"carol"}, kLater, kNoExpiry)));
     at_coordinator->get_account_recovery_disclosures("carol", names, disclosed);
     EXPECT_EQ(disclosed, (std::vector<bool>{true, false, true}));
     EXPECT_TRUE(at_coordinator->master_keys().count_account_recovery_disclosures());
@@ -173,6 +183,84 @@ TEST(UserRecovery, AccountRecoveryEndToEnd)
     ASSERT_TRUE(IsOk(at_coordinator->recover_encryption_master_key_by_account_recovery(
         crypto, office.member("carol"), ObfuscatedString(kNewPassphrase))));
     expect_recovered(crypto, *at_coordinator);
+}
+
+// Bob, an agent of alice, discloses his split to one user: only an enabled
+// officer for alice with a valid key receives it. Alice and bob are made
+// officers of her section for their rows, so that only being the target or
+// the agent refuses them; a refusal leaves her record as it was.
+TEST(UserRecovery, OnlyAValidCoordinatorReceivesADisclosure)
+{
+    constexpr std::int32_t kExpiryMonths = 12;
+    Office office;
+    auto& crypto = office.crypto();
+    office.enrol_agents();
+    const auto stamped = [&](const char* name, const std::vector<std::string>& section, bool officer) {
+        auto user = make_user_with_keys(crypto, name, "member pass phrase");
+        user->set_security_officer(officer);
+        user->set_section_path(section);
+        user->set_timestamp(kStamped);
+        return user;
+    };
+    const auto officer_copy = [&](const vellumcrest_user& user) {
+        auto copy = user.clone_public();
+        Office::make_officer(*copy, {"sales"});
+        return copy;
+    };
+    auto disabled = office.member("carol").clone_public();
+    disabled->set_enabled(false);
+    auto expired = stamped("erin", {"sales"}, true);
+    expired->get_key_set(0).creation_time = 946684800; // 2000-01-01
+    auto lost = stamped("luke", {"sales"}, true);
+    lost->get_key_set(0).signing_key_lost = true;
+
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<vellumcrest_user> candidate;
+        const char* refusal; // nullptr: disclosed
+    };
+    Case cases[] = {
+        {"the officer of her section", office.member("carol").clone_public(), nullptr},
+        {"an office-level officer", stamped("olga", {}, true), nullptr},
+        {"the officer of another section", stamped("sam", {"support"}, true),
+         "sam (not a security officer for the user)"},
+        {"an officer of her section's subsection", stamped("sue", {"sales", "east"}, true),
+         "sue (not a security officer for the user)"},
+        {"a user of her section who is no officer", stamped("zed", {"sales"}, false),
+         "zed (not a security officer for the user)"},
+        {"a disabled officer of her section", std::move(disabled), "carol (disabled)"},
+        {"an officer whose key has expired", std::move(expired), "erin (no valid key)"},
+        {"an officer whose signing key is lost", std::move(lost), "luke (no valid key)"},
+        {"the target herself, an officer", officer_copy(*office.alice), "alice (the user whose split it is)"},
+        {"the agent himself, an officer", officer_copy(office.member("bob")), "bob (the agent itself)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestUserSource source;
+        for (const auto& [name, member] : office.members)
+            source.add(*member);
+        source.add(*c.candidate);
+        const std::string name = c.candidate->get_username();
+        auto at_coordinator = office.alice_as_stored();
+        if (c.refusal == nullptr) {
+            ASSERT_TRUE(IsOk(at_coordinator->disclose_account_recovery_splits(
+                office.member("bob"), crypto, source, {name}, kLater, kExpiryMonths)));
+            EXPECT_TRUE(at_coordinator->master_keys().has_disclosed_account_recovery_split(name));
+            continue;
+        }
+        const std::string reason =
+            std::string(
+                "vellumcrest_user::disclose_account_recovery_splits: no recovery coordinator for alice: ") +
+            c.refusal;
+        LogCapture log;
+        const auto before = write_bytes(*at_coordinator);
+        EXPECT_TRUE(IsRefused(at_coordinator->disclose_account_recovery_splits(
+                                  office.member("bob"), crypto, source, {name}, kLater, kExpiryMonths),
+                              reason));
+        EXPECT_EQ(write_bytes(*at_coordinator), before);
+        EXPECT_TRUE(log.contains(reason)) << "the log names why";
+    }
 }
 
 TEST(UserRecovery, EnrolmentCheckAgainstTheOfficeSettings)
@@ -244,7 +332,7 @@ TEST(UserRecoveryDeathTest, MisusesOfTheEnrolmentsAreFatal)
              office.enrol_agents();
              auto stored = office.alice_as_stored();
              (void)stored->disclose_account_recovery_splits(office.member("bob"), office.crypto(),
-                                                            office.source, {"carol"}, kLater);
+                                                            office.source, {"carol"}, kLater, kNoExpiry);
              (void)stored->recover_encryption_master_key_by_account_recovery(
                  office.crypto(), office.member("carol"), ObfuscatedString(kNewPassphrase));
          },
@@ -254,7 +342,7 @@ TEST(UserRecoveryDeathTest, MisusesOfTheEnrolmentsAreFatal)
              Office office;
              office.enrol_agents();
              (void)office.alice->disclose_account_recovery_splits(office.member("carol"), office.crypto(),
-                                                                  office.source, {"bob"}, kLater);
+                                                                  office.source, {"bob"}, kLater, kNoExpiry);
          },
          "vellumcrest_user::disclose_account_recovery_splits"},
         {"the agents of a user not enrolled",

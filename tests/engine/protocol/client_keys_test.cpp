@@ -353,8 +353,8 @@ TEST_F(ClientKeys, AnOfficerWhoLostTheRoleLosesItsHalfAndItsDisclosures)
     // The agent discloses its split to the officer.
     ASSERT_TRUE(client_.enroll_in_account_recovery(*owner, 1, 1, {kAgent}, 100));
     ASSERT_TRUE(owner->is_enrolled_in_account_recovery());
-    ASSERT_TRUE(owner->disclose_account_recovery_splits(*users_[kAgent], session_.crypto,
-                                                        client_.database().users(), {kSectionOfficer}, 100));
+    ASSERT_TRUE(owner->disclose_account_recovery_splits(
+        *users_[kAgent], session_.crypto, client_.database().users(), {kSectionOfficer}, 100, -1));
     ASSERT_TRUE(owner->master_keys().has_disclosed_account_recovery_split(kSectionOfficer));
 
     // While the officer holds the role its disclosures stay.

@@ -333,10 +333,12 @@ public:
                                           const std::vector<std::string>& agent_names, std::int64_t time);
     // The agent (its own record, master keys open) replaces its disclosures
     // by its split re-encrypted for each coordinator's key set valid at `time`.
+    // Refused, nothing changed, when a coordinator in `users` is not one the
+    // recovery coordinator rule allows (vellumcrest_recovery_coordinator_rule.h).
     vc::Status disclose_account_recovery_splits(vellumcrest_user& agent, vellumcrest_crypto_manager& crypto,
                                                 const vellumcrest_user_source& users,
                                                 const std::vector<std::string>& coordinator_names,
-                                                std::int64_t time);
+                                                std::int64_t time, std::int32_t key_expiry_months);
     // As the password-reset recovery, from the splits disclosed to the coordinator.
     vc::Status recover_encryption_master_key_by_account_recovery(vellumcrest_crypto_manager& crypto,
                                                                  vellumcrest_user& coordinator,

@@ -4,6 +4,7 @@
 // enrolments that prepare them. The cryptography is the master keys'; here
 // are the order of the steps and the checks on the users taking part.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/objects/users/vellumcrest_recovery_coordinator_rule.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_source.h"
 #include "platform/vc_clock.h"
@@ -34,6 +35,23 @@ vc::Status encryption_key_of(vellumcrest_crypto_manager& crypto, vellumcrest_use
     if (!owner.is_valid_key_index(key_index))
         return vc::refuse(function, "no key set of the recorded key index: " + owner.get_username());
     out = owner.get_encryption_key(crypto, key_index);
+    return vc::Status::ok();
+}
+
+// A disclosure makes the split readable for good, so the coordinator is
+// checked against the users as they stand now, whatever list was chosen.
+vc::Status check_coordinator(const vellumcrest_user_source& users, const std::string& name,
+                             const vellumcrest_user& target, const std::string& agent_name,
+                             std::int32_t key_expiry_months, const char* function)
+{
+    const auto coordinator = users.fetch_user(name);
+    if (!coordinator)
+        return vc::refuse(function, "user not found: " + name);
+    const vc::users::recovery_coordinator_fault fault =
+        vc::users::check_account_recovery_coordinator(*coordinator, target, agent_name, key_expiry_months);
+    if (fault != vc::users::recovery_coordinator_fault::none)
+        return vc::refuse(function, "no recovery coordinator for " + target.get_username() + ": " + name +
+                                        " (" + std::string(vc::users::describe(fault)) + ")");
     return vc::Status::ok();
 }
 
@@ -196,7 +214,7 @@ vc::Status vellumcrest_user::enroll_in_account_recovery(vellumcrest_crypto_manag
 
 vc::Status vellumcrest_user::disclose_account_recovery_splits(
     vellumcrest_user& agent, vellumcrest_crypto_manager& crypto, const vellumcrest_user_source& users,
-    const std::vector<std::string>& coordinator_names, std::int64_t time)
+    const std::vector<std::string>& coordinator_names, std::int64_t time, std::int32_t key_expiry_months)
 {
     static constexpr const char* kFunction = "vellumcrest_user::disclose_account_recovery_splits";
     std::int32_t split_key_index = kNoKeyIndex;
@@ -211,6 +229,10 @@ vc::Status vellumcrest_user::disclose_account_recovery_splits(
     vellumcrest_master_keys keys = master_keys_;
     keys.remove_disclosed_account_recovery_splits_by_agent(agent.get_username());
     for (const auto& name : coordinator_names) {
+        if (vc::Status status =
+                check_coordinator(users, name, *this, agent.get_username(), key_expiry_months, kFunction);
+            !status)
+            return status;
         vellumcrest_key_set coordinator;
         if (vc::Status status = find_key_set_at(users, name, time, kFunction, coordinator); !status)
             return status;

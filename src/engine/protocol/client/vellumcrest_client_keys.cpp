@@ -283,9 +283,9 @@ bool vellumcrest_client::disclose_account_recovery_split(vellumcrest_user& targe
     bool disclosed = false;
     return when_ready([&] {
                const std::unique_ptr<vellumcrest_user> agent = database().clone_current_local_user();
-               disclosed = static_cast<bool>(
-                   target.disclose_account_recovery_splits(*agent, get_crypto_manager(), database().users(),
-                                                           coordinator_names, coordinator_key_timestamp));
+               disclosed = static_cast<bool>(target.disclose_account_recovery_splits(
+                   *agent, get_crypto_manager(), database().users(), coordinator_names,
+                   coordinator_key_timestamp, get_office_data_parameters().key_expiry_months));
            }) &&
            disclosed;
 }

@@ -61,10 +61,15 @@ constexpr char kDisclosedText[] =
     "The following agent has participated in an account recovery by disclosing key recovery cryptographic "
     "material:\n\n%s\n\nThe coordinating Security Officer is:\n\n%s\n\nThe target user is:\n\n%s\n\nPlease "
     "contact a Security Officer for more information.";
-constexpr char kRevokedText[] =
-    "The following agent declined participation in an account recovery by revoking an earlier disclosure of "
-    "key recovery cryptographic material:\n\n%s\n\nThe coordinating Security Officer is:\n\n%s\n\nThe target "
-    "user is:\n\n%s\n\nPlease contact a Security Officer for more information.";
+// A withdrawal removes the disclosure from the record the office keeps, but
+// a coordinator who read it may have kept a copy, which still opens the
+// target's current keys: the notice says so instead of promising a take-back.
+constexpr char kWithdrawnText[] =
+    "The following agent withdrew an earlier disclosure of key recovery cryptographic "
+    "material:\n\n%s\n\nThe coordinating Security Officer is:\n\n%s\n\nThe target user is:\n\n%s\n\nA "
+    "disclosure cannot be taken back: the Security Officer may still hold the key recovery cryptographic "
+    "material already disclosed and use it in an account recovery until the target user generates new "
+    "keys.\n\nPlease contact a Security Officer for more information.";
 
 constexpr char kCompletionSubject[] = "Key Recovery Completion Notification";
 constexpr char kCompletionText[] =
@@ -268,7 +273,7 @@ bool CMsgInterface::SendAccountRecoveryDisclosureCompleteMessage(const QStringLi
         }
         return true;
     };
-    if (!queue_notices(added, kDisclosedText, true) || !queue_notices(removed, kRevokedText, false))
+    if (!queue_notices(added, kDisclosedText, true) || !queue_notices(removed, kWithdrawnText, false))
         return false;
     ports_.central.Pump().PostPumpActions();
     return true;

@@ -2,12 +2,14 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
+#include "engine/objects/users/vellumcrest_recovery_coordinator_rule.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/dialogs/property_sheet.h"
 #include "ui/components/messages/window_message.h"
+#include "ui/components/ports/prompter.h"
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/components/users_tree/users_tree_defs.h"
@@ -95,8 +97,7 @@ bool AccountRecoveryAgentPageCoordinators::OnSetActive()
         if (!user)
             continue;
         const std::string& name = user->get_username();
-        if (name == target_name || name == agent || !user->is_security_officer_for(*target) ||
-            !user->has_valid_key(expiry) || !user->is_enabled())
+        if (!vc::users::may_coordinate_account_recovery(*user, *target, agent, expiry))
             continue;
         candidates_->add(user->clone());
         std::int32_t key_index = -1;
@@ -155,6 +156,8 @@ bool AccountRecoveryAgentPageCoordinators::OnWizardFinish()
             return false;
         }
     }
+    if (!ConfirmWithdrawal())
+        return false;
     if (!names.empty() && users_.get_share_list_trust_level(chosen) == kRecoveryUntrustedLevel) {
         vc::shell::KeySignatures made;
         CKeySigningOnDemandDialog signing(session_, users_, false, chosen, made, this);
@@ -163,6 +166,31 @@ bool AccountRecoveryAgentPageCoordinators::OnWizardFinish()
         results_.signatures = std::move(made);
     }
     return true;
+}
+
+bool AccountRecoveryAgentPageCoordinators::ConfirmWithdrawal()
+{
+    QStringList withdrawn;
+    for (const QString& name : results_.earlier_coordinators)
+        if (!results_.chosen_coordinators.contains(name))
+            withdrawn.append(name);
+    if (withdrawn.isEmpty())
+        return true;
+    // The officers may have kept what they read; only the target's new keys
+    // make it useless, so the agent must not think a withdrawal undoes it.
+    return session_.GetPrompter().Prompt(this, WithdrawalQuestion(withdrawn),
+                                         QString::fromLatin1(kRecoveryCaption), PromptIcon::Question,
+                                         PromptButtons::YesNo) == PromptAnswer::Yes;
+}
+
+QString AccountRecoveryAgentPageCoordinators::WithdrawalQuestion(const QStringList& withdrawn)
+{
+    return QStringLiteral(
+               "A disclosure cannot be taken back.  The following Security Officers may keep the key "
+               "recovery cryptographic material already disclosed to them and use it in an account "
+               "recovery until the target user generates new keys:\n\n%1\n\nDo you want to withdraw "
+               "your disclosure to them anyway?")
+        .arg(withdrawn.join(QStringLiteral("\n")));
 }
 
 } // namespace vc::security

@@ -213,9 +213,15 @@ void CMainFrameAccount::OnChangePassword()
 void CMainFrameAccount::OnManageKeys()
 {
     const EnabledCommand command = Enter(8);
+    if (command)
+        RunManageKeys();
+}
+
+void CMainFrameAccount::RunManageKeys()
+{
     // Held for the dialog only; the secure string wipes itself when the command ends.
     ObfuscatedString passphrase;
-    std::unique_ptr<vellumcrest_user> user = command ? CurrentUserAndPassphrase(passphrase) : nullptr;
+    std::unique_ptr<vellumcrest_user> user = CurrentUserAndPassphrase(passphrase);
     if (!user)
         return;
     KeySignatures signatures;

@@ -79,6 +79,10 @@ public:
     void OnEditMyDetails();
     void OnChangePassword();
     void OnManageKeys();
+    // What a re-enrolment in account recovery asks once an agent disclosed a
+    // split of the user's recovery data: a disclosure cannot be taken back,
+    // so it offers new keys.
+    static QString NewKeysAfterDisclosureQuestion();
     void OnKeySigning();
     void OnUserManager();
     void OnShareGroups();
@@ -124,6 +128,11 @@ private:
     static std::unique_ptr<Action> MakeAction(std::int32_t type, std::uint32_t owner, const char* start = "",
                                               const char* completion = "");
     bool StillConnected() const;
+    // The Manage Keys dialog on the current user, its new record sent when it made one.
+    void RunManageKeys();
+    // True when the user's recovery data holds a disclosure and the user
+    // chose new keys over enrolling again with the disclosed master key.
+    bool ChoosesNewKeysAfterDisclosure(const vellumcrest_user& user);
     // Null when the engine cannot supply them.
     std::unique_ptr<vellumcrest_user> CurrentUser() const;
     std::unique_ptr<vellumcrest_user_info> LocalUsers() const;

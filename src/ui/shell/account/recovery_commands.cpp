@@ -240,10 +240,41 @@ bool CMainFrameAccount::DoAccountRecovery(Action& done)
     return true;
 }
 
+QString CMainFrameAccount::NewKeysAfterDisclosureQuestion()
+{
+    return QStringLiteral(
+        "An account recovery agent has disclosed a part of your account recovery data to a Security "
+        "Officer.  A disclosure cannot be taken back: enrolling again does not stop that Security Officer "
+        "from recovering your current keys.  Only new keys end this.\n\nDo you want to generate new keys "
+        "now?  New keys end your current enrollments; you can then enroll again with them.");
+}
+
+bool CMainFrameAccount::ChoosesNewKeysAfterDisclosure(const vellumcrest_user& user)
+{
+    // Enrolling again splits the same encryption master key, so the copy a
+    // coordinator already holds would still open it; new master keys do not.
+    if (!user.master_keys().count_account_recovery_disclosures())
+        return false;
+    const bool chosen = central_->GetPrompter().Prompt(nullptr, NewKeysAfterDisclosureQuestion(),
+                                                       QStringLiteral("Vellumcrest"), PromptIcon::Question,
+                                                       PromptButtons::YesNo) == PromptAnswer::Yes;
+    LogMessage(std::string("CMainFrame::OnEnrollAccountRecovery: a split of the user's recovery data was "
+                           "disclosed; new keys ") +
+               (chosen ? "chosen" : "declined"));
+    return chosen;
+}
+
 void CMainFrameAccount::OnEnrollAccountRecovery()
 {
     const EnabledCommand command = Enter(95);
     std::unique_ptr<vellumcrest_user> user = command ? CurrentUser() : nullptr;
+    if (user && ChoosesNewKeysAfterDisclosure(*user)) {
+        // The Manage Keys dialog makes the new master keys and key set, says
+        // that they ended the enrolment and offers enrolling again with them.
+        user.reset();
+        RunManageKeys();
+        return;
+    }
     const std::unique_ptr<vellumcrest_user_info> users = user ? LocalUsers() : nullptr;
     KeySignatures signatures;
     if (!users || ports_.security.AccountRecoveryEnrollment(0, *user, *users, signatures) != kResultOk)
@@ -319,8 +350,17 @@ bool CMainFrameAccount::DoAccountRecoveryDisclose(Action& done)
     std::vector<std::string> coordinators;
     for (const QString& name : done.user_names)
         coordinators.push_back(name.toStdString());
-    if (!ports_.engine.disclose_account_recovery_split(*done.user, coordinators, snapshot_value))
+    if (!ports_.engine.disclose_account_recovery_split(*done.user, coordinators, snapshot_value)) {
+        // The engine checked the coordinators against the users it holds now
+        // and logged why it refused; nothing is sent.
+        LogMessage("CMainFrame::DoAccountRecoveryDisclose: the engine did not disclose the split of " +
+                   account.toStdString() + "; nothing sent");
+        if (ports_.show_message)
+            ports_.show_message(QStringLiteral(
+                "Your key recovery cryptographic material was not disclosed: a selected Security Officer "
+                "can no longer act as an account recovery coordinator for this user."));
         return false;
+    }
 
     const std::uint32_t owner = central_->Pump().NewOwnerID();
     auto disclose = MakeAction(30, owner, "Disclosing key split...", "Disclosure complete");

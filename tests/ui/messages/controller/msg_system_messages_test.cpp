@@ -375,7 +375,16 @@ TEST_F(SystemMessages, DisclosureNoticesCountAddedThenRemovedCoordinators)
         "(Full carol)\n\nThe target user is:\n\ndave (Full dave)\n\nPlease contact a Security Officer for "
         "more information.");
     EXPECT_EQ(removed[0].recipients, (std::vector<std::string>{"bob", "dave", "alice"}));
-    EXPECT_EQ(removed[0].text.rfind("The following agent declined participation", 0), 0u);
+    // A withdrawal takes nothing back from the coordinator, and the notice
+    // must not promise that it does.
+    EXPECT_EQ(removed[0].text,
+              "The following agent withdrew an earlier disclosure of key recovery cryptographic "
+              "material:\n\nalice (Full alice)\n\nThe coordinating Security Officer is:\n\nbob (Full "
+              "bob)\n\nThe target user is:\n\ndave (Full dave)\n\nA disclosure cannot be taken back: the "
+              "Security Officer may still hold the key recovery cryptographic material already disclosed and "
+              "use it in an account recovery until the target user generates new keys.\n\nPlease contact a "
+              "Security Officer for more information.");
+    EXPECT_EQ(removed[0].text.find("revok"), std::string::npos);
 }
 
 TEST_F(SystemMessages, DisclosureNoticesSkipACoordinatorWhoLeftAndNeedAChange)

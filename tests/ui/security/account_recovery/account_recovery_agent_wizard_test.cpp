@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace vc::test {
 namespace {
@@ -160,18 +161,23 @@ TEST(AccountRecoveryAgentWizard, FinishHandsBackTheChoiceOrEndsWithTwoWhenNothin
     {
         const char* what;
         std::vector<std::string> toggled;
+        // The answer to the withdrawal's question; none: not asked.
+        std::optional<PromptAnswer> withdrawal;
         int result;
         QStringList chosen;
     } cases[] = {
-        {"unchecked and checked again", {"gina", "gina"}, kIdCancel, {}},
-        {"every endorsement withdrawn", {"gina"}, kIdWizFinish, {}},
-        {"one more officer endorsed", {"bob"}, kIdWizFinish, {"bob", "gina"}},
+        {"unchecked and checked again", {"gina", "gina"}, std::nullopt, kIdCancel, {}},
+        {"every endorsement withdrawn", {"gina"}, PromptAnswer::Yes, kIdWizFinish, {}},
+        {"a withdrawal not confirmed stays on the page", {"gina"}, PromptAnswer::No, kIdCancel, {}},
+        {"one more officer endorsed", {"bob"}, std::nullopt, kIdWizFinish, {"bob", "gina"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         AgentBench b;
         b.Trust({"bob", "gina"});
         b.DisclosedTo({"gina"});
+        if (c.withdrawal)
+            b.prompter.Answer(*c.withdrawal);
         bool finish = false;
         const WizardRun run = RunAgentWizard(b, [&](AccountRecoveryAgentWizard& wizard) {
             ToCoordinators(wizard);
@@ -179,9 +185,23 @@ TEST(AccountRecoveryAgentWizard, FinishHandsBackTheChoiceOrEndsWithTwoWhenNothin
                 ToggleUser(wizard.CoordinatorsPage().Tree(), name);
             finish = WizardButton(&wizard, kIdWizFinish);
             wizard.PressFinish();
+            if (wizard.isVisible())
+                wizard.reject();
         });
         EXPECT_TRUE(finish);
         EXPECT_EQ(run.result, c.result);
+        // A withdrawal takes nothing back from the officer: the agent is told
+        // so, and never promised otherwise.
+        ASSERT_EQ(b.prompter.asked().size(), c.withdrawal ? 1u : 0u);
+        if (c.withdrawal) {
+            const QString& asked = b.prompter.asked()[0].text;
+            EXPECT_EQ(asked,
+                      vc::security::AccountRecoveryAgentPageCoordinators::WithdrawalQuestion({"gina"}));
+            EXPECT_TRUE(asked.startsWith(QStringLiteral("A disclosure cannot be taken back.")));
+            EXPECT_TRUE(asked.contains(QStringLiteral("\n\ngina\n\n")));
+            EXPECT_FALSE(asked.contains(QStringLiteral("revok"), Qt::CaseInsensitive));
+            EXPECT_EQ(b.prompter.asked()[0].buttons, PromptButtons::YesNo);
+        }
         if (c.result != kIdWizFinish)
             continue;
         EXPECT_EQ(run.target, QStringLiteral("carol"));

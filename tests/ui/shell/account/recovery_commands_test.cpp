@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vc::test {
 namespace {
 
@@ -362,6 +364,61 @@ TEST(RecoveryCommands, EnrolmentsQueueSignaturesFirstWhenMade)
     EXPECT_EQ(f.security.opened_modes, (std::vector<std::string>{"PasswordResetEnrollment 0"}));
 }
 
+// Enrolling again after an agent disclosed a split of alice's recovery data
+// would split the same master key again, which the coordinator's copy still
+// opens: the command says so and offers new keys (the Manage Keys dialog),
+// and asks nothing when no disclosure stands.
+TEST(RecoveryCommands, ReEnrolmentAfterADisclosureOffersNewKeys)
+{
+    static KeySession keys;
+    const struct
+    {
+        const char* what;
+        bool disclosed;
+        std::optional<PromptAnswer> answer; // none: not asked
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"no disclosure: enrolment as before", false, std::nullopt, {"AccountRecoveryEnrollment 0"}},
+        {"a disclosure, new keys chosen", true, PromptAnswer::Yes, {"ManageKeys 0"}},
+        {"a disclosure, enrolling again all the same",
+         true,
+         PromptAnswer::No,
+         {"AccountRecoveryEnrollment 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AccountFixture f;
+        f.Online(-1);
+        auto alice = make_user_with_keys(keys.crypto, "alice", "alice pass phrase");
+        alice->set_timestamp(100);
+        auto& recovery = alice->master_keys().account_recovery;
+        recovery.enrolled = true;
+        recovery.threshold = 1;
+        recovery.agent_count = 1;
+        auto split = std::make_unique<vellumcrest_master_key_split>();
+        split->name = "bob";
+        recovery.insert_split(std::move(split));
+        if (c.disclosed)
+            recovery.set_disclosure("bob", "carol", 0, ClearBuffer());
+        f.harness.engine.script.current_user = std::move(alice);
+        f.harness.engine.script.current_passphrase = "alice pass phrase";
+        if (c.answer)
+            f.harness.prompter.Answer(*c.answer);
+        f.security.Then(kResultCancel);
+        f.account.OnCommand(32892);
+
+        EXPECT_EQ(f.security.opened_modes, c.opened);
+        ASSERT_EQ(f.harness.prompter.asked().size(), c.answer ? 1u : 0u);
+        if (!c.answer)
+            continue;
+        const AskedPrompt& asked = f.harness.prompter.asked()[0];
+        EXPECT_EQ(asked.text, vc::shell::CMainFrameAccount::NewKeysAfterDisclosureQuestion());
+        EXPECT_TRUE(asked.text.contains(QStringLiteral("A disclosure cannot be taken back")));
+        EXPECT_FALSE(asked.text.contains(QStringLiteral("revok"), Qt::CaseInsensitive));
+        EXPECT_EQ(asked.buttons, PromptButtons::YesNo);
+    }
+}
+
 // The agent: the wizard's signatures first, then the retrieval; the
 // disclosure asks for signatures only when the share list holds an
 // untrusted key, and a cancelled signing discloses nothing.
@@ -431,7 +488,8 @@ TEST(RecoveryCommands, AgentParticipationAndDisclosure)
 
 // The record the server sent back decides: a user who re-enrolled without
 // this agent gets no disclosure and the agent a message; an empty choice
-// withdraws every earlier disclosure.
+// withdraws every earlier disclosure; a coordinator the engine refuses
+// leaves nothing sent and the agent told.
 TEST(RecoveryCommands, TheDisclosureFollowsTheRecordTheServerSentBack)
 {
     const struct
@@ -440,20 +498,33 @@ TEST(RecoveryCommands, TheDisclosureFollowsTheRecordTheServerSentBack)
         std::vector<std::string> agents;
         QStringList coordinators;
         bool disclosed;
+        bool refused_by_engine = false;
     } cases[] = {
         {"re-enrolled without the agent", {"carol", "dave"}, {QStringLiteral("carol")}, false},
         {"no longer enrolled", {}, {QStringLiteral("carol")}, false},
         {"every endorsement withdrawn", {"alice", "dave"}, {}, true},
+        {"a coordinator the engine refuses", {"alice", "dave"}, {QStringLiteral("carol")}, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         AccountFixture f;
         f.Online(-1);
+        if (c.refused_by_engine)
+            f.harness.engine.script.failing_calls.insert("disclose_account_recovery_split");
         Action done = CompletedDisclosure(c.coordinators, c.agents);
         if (c.agents.empty())
             done.user->master_keys().account_recovery.clear();
         EXPECT_EQ(f.account.ContinueAccountRecovery(28, done), c.disclosed);
-        EXPECT_EQ(f.harness.engine.Called("disclose_account_recovery_split"), c.disclosed);
+        EXPECT_EQ(f.harness.engine.Called("disclose_account_recovery_split"),
+                  c.disclosed || c.refused_by_engine);
+        if (c.refused_by_engine) {
+            EXPECT_TRUE(f.AddedTypes().empty()) << "nothing sent";
+            EXPECT_EQ(f.messages_shown,
+                      QStringList{QStringLiteral(
+                          "Your key recovery cryptographic material was not disclosed: a selected Security "
+                          "Officer can no longer act as an account recovery coordinator for this user.")});
+            continue;
+        }
         if (c.disclosed) {
             EXPECT_EQ(f.harness.engine.script.disclosed_coordinators,
                       std::vector<std::vector<std::string>>{{}});
