@@ -413,8 +413,9 @@ TEST_F(UserRequestsEndToEnd, AnAccountRecoveryWithTwoOfThreeAgentsLetsTheUserLog
     std::unique_ptr<vellumcrest_client_request_data> data;
     ASSERT_TRUE(olga.client.pop_request_data(material.b, data));
     ASSERT_NE(data->user, nullptr);
+    vellumcrest_account_recovery_outcome outcome;
     ASSERT_TRUE(olga.client.recover_user_encryption_master_key_by_account_recovery(
-        *data->user, ObfuscatedString("bob recovered pass phrase")));
+        *data->user, ObfuscatedString("bob recovered pass phrase"), outcome));
     ASSERT_TRUE(olga.client.request_recover_user_key(*data->user, id));
     EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
 
