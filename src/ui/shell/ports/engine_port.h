@@ -46,6 +46,7 @@ class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
 struct vellumcrest_object_signed_part;
 struct vellumcrest_object_summary;
+struct vellumcrest_account_recovery_outcome;
 
 namespace vc::platform {
 class File;
