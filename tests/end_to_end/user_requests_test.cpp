@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 namespace vc::test {
@@ -66,6 +67,29 @@ protected:
         std::int32_t id = -1;
         ASSERT_TRUE(olga.client.request_modify_current_user_and_office_data(*record, 0, policy, id));
         EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
+    }
+
+    // The agent fetches bob's record, discloses its split to olga, lets
+    // tamper change the record as a modified client would, and sends it.
+    void disclose_to_olga(const char* agent_name, std::int64_t now,
+                          const std::function<void(vellumcrest_user&)>& tamper)
+    {
+        SCOPED_TRACE(agent_name);
+        Engine& agent = engine();
+        ASSERT_TRUE(agent.login(port(), agent_name));
+        agent.client.unblock_notifications();
+        std::int32_t id = -1;
+        ASSERT_TRUE(agent.client.request_get_user_key_recovery_material("bob", 0, id));
+        const front::Event material = answer_to(agent, id);
+        ASSERT_EQ(material.code, 0x11);
+        std::unique_ptr<vellumcrest_client_request_data> data;
+        ASSERT_TRUE(agent.client.pop_request_data(material.b, data));
+        ASSERT_NE(data->user, nullptr);
+        ASSERT_TRUE(agent.client.disclose_account_recovery_split(*data->user, {"olga"}, now));
+        tamper(*data->user);
+        ASSERT_TRUE(agent.client.request_disclose_user_key_recovery_material(*data->user, id));
+        EXPECT_EQ(answer_to(agent, id), (front::Event{0x11, id, -1}));
+        agent.end();
     }
 
     static void expect_office_policy(Engine& engine, std::int32_t key_expiry_months)
@@ -413,8 +437,66 @@ TEST_F(UserRequestsEndToEnd, AnAccountRecoveryWithTwoOfThreeAgentsLetsTheUserLog
     std::unique_ptr<vellumcrest_client_request_data> data;
     ASSERT_TRUE(olga.client.pop_request_data(material.b, data));
     ASSERT_NE(data->user, nullptr);
+    vellumcrest_account_recovery_outcome outcome;
     ASSERT_TRUE(olga.client.recover_user_encryption_master_key_by_account_recovery(
-        *data->user, ObfuscatedString("bob recovered pass phrase")));
+        *data->user, ObfuscatedString("bob recovered pass phrase"), outcome));
+    ASSERT_TRUE(olga.client.request_recover_user_key(*data->user, id));
+    EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
+
+    Engine& bob = engine();
+    ASSERT_TRUE(bob.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, bob.folder.path().string(), false,
+                                "bob", "office", ObfuscatedString("bob recovered pass phrase")));
+    ASSERT_TRUE(bob.client.start_online());
+    EXPECT_TRUE(bob.target.wait_for(0x0f));
+}
+
+// alice's modified client sends carol's disclosure as her own: the two
+// honest agents still recover bob's account, and olga is told the names.
+TEST_F(UserRequestsEndToEnd, AnAgentsCopyOfAnotherAgentsShareDoesNotBlockTheRecoveryAndIsNamed)
+{
+    add_user("dave");
+    Engine& olga = engine();
+    officer_first_login(olga, -1);
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    {
+        Engine& bob = engine();
+        ASSERT_TRUE(bob.login(port(), "bob"));
+        bob.client.unblock_notifications();
+        std::unique_ptr<vellumcrest_user> record;
+        ASSERT_TRUE(bob.client.get_current_user(record));
+        ASSERT_TRUE(bob.client.enroll_in_account_recovery(*record, 2, 3, {"alice", "carol", "dave"}, now));
+        std::int32_t id = -1;
+        ASSERT_TRUE(bob.client.request_modify_current_user(*record, id));
+        EXPECT_EQ(answer_to(bob, id), (front::Event{0x11, id, -1}));
+        bob.end();
+    }
+    const auto honest = [](vellumcrest_user&) {};
+    disclose_to_olga("carol", now, honest);
+    ASSERT_FALSE(HasFatalFailure());
+    disclose_to_olga("alice", now, [](vellumcrest_user& bob) {
+        vellumcrest_account_recovery_data& recovery = bob.master_keys().account_recovery;
+        const ClearBuffer carols = recovery.find_split("carol")->find_disclosure("olga")->encrypted_share;
+        std::int32_t key_index = -1;
+        ASSERT_TRUE(recovery.get_disclosure("olga", "alice", key_index));
+        recovery.set_disclosure("alice", "olga", key_index, carols);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    disclose_to_olga("dave", now, honest);
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::int32_t id = -1;
+    ASSERT_TRUE(olga.client.request_get_user_key_recovery_material("bob", 0, id));
+    const front::Event material = answer_to(olga, id);
+    ASSERT_EQ(material.code, 0x11);
+    std::unique_ptr<vellumcrest_client_request_data> data;
+    ASSERT_TRUE(olga.client.pop_request_data(material.b, data));
+    ASSERT_NE(data->user, nullptr);
+    vellumcrest_account_recovery_outcome outcome;
+    ASSERT_TRUE(IsOk(olga.client.recover_user_encryption_master_key_by_account_recovery(
+        *data->user, ObfuscatedString("bob recovered pass phrase"), outcome)));
+    EXPECT_EQ(outcome.failed_agents, (std::vector<std::string>{"alice", "carol"}));
+    EXPECT_NE(outcome.explanation.find("alice and carol sent the same share"), std::string::npos)
+        << outcome.explanation;
     ASSERT_TRUE(olga.client.request_recover_user_key(*data->user, id));
     EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
 

@@ -241,8 +241,9 @@ TEST_F(OfficeKeys, AnAgentDisclosesAndTheCoordinatorRecoversAndTheNewPassphraseL
     // Olga recovers bob's key under a new pass phrase.
     std::unique_ptr<vellumcrest_user> recovering = material(olga, "bob");
     ASSERT_TRUE(recovering);
+    vellumcrest_account_recovery_outcome outcome;
     ASSERT_TRUE(IsOk(recovering->recover_encryption_master_key_by_account_recovery(
-        keys_.crypto, *olga_, ObfuscatedString("bob anew"))));
+        keys_.crypto, *olga_, ObfuscatedString("bob anew"), outcome)));
     msg_cr_recover_user_key recover;
     recover.user = std::move(recovering);
     auto recovered = ask<msg_sr_recover_user_key>(olga, recover);
@@ -330,8 +331,9 @@ TEST_F(OfficeKeys, AnAgentsDisclosureKeepsTheOtherAgentsDisclosures)
     connection olga = joined("olga", "olga pass phrase");
     std::unique_ptr<vellumcrest_user> recovering = material(olga, "bob");
     ASSERT_TRUE(recovering);
+    vellumcrest_account_recovery_outcome outcome;
     ASSERT_TRUE(IsOk(recovering->recover_encryption_master_key_by_account_recovery(
-        keys_.crypto, *olga_, ObfuscatedString("bob anew"))));
+        keys_.crypto, *olga_, ObfuscatedString("bob anew"), outcome)));
     msg_cr_recover_user_key recover;
     recover.user = std::move(recovering);
     auto recovered = ask<msg_sr_recover_user_key>(olga, recover);

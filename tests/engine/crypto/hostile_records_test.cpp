@@ -156,8 +156,9 @@ std::string carol_recovers(Office& o, std::int32_t threshold, std::int32_t agent
     const auto read = round_trip(record);
     const ClearBuffer stored = read->get_wrapped_encryption_key();
     const std::vector<vellumcrest_key_set::asymmetric_key> keys(key_count, o.carol.encryption_key(o.s));
-    const bool accepted = static_cast<bool>(
-        read->recover_encryption_master_key_by_account_recovery(o.s.crypto, "carol", keys, o.new_passphrase));
+    vellumcrest_account_recovery_outcome outcome;
+    const bool accepted = static_cast<bool>(read->recover_encryption_master_key_by_account_recovery(
+        o.s.crypto, "carol", keys, o.new_passphrase, outcome));
     if (!accepted && !(read->get_wrapped_encryption_key() == stored))
         return "refused but changed";
     return verdict(accepted);

@@ -111,8 +111,9 @@ TEST(MasterKeysRecovery, AccountRecoveryByACoordinatorWhoIsAlsoAnAgent)
     const vellumcrest_master_keys before_recovery(user.keys);
     vellumcrest_passphrase_key new_passphrase;
     new_passphrase.make_key(s.crypto, ObfuscatedString("new pass phrase"));
+    vellumcrest_account_recovery_outcome outcome;
     ASSERT_TRUE(IsOk(user.keys.recover_encryption_master_key_by_account_recovery(
-        s.crypto, "carol", {carol_key, carol_key}, new_passphrase)));
+        s.crypto, "carol", {carol_key, carol_key}, new_passphrase, outcome)));
     EXPECT_TRUE(user.keys.is_signing_key_lost());
     EXPECT_EQ(stored_encryption_secret(s, user.keys, new_passphrase), original);
 

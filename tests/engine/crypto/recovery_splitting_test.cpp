@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vc::test;
@@ -300,13 +303,15 @@ TEST(AccountRecovery, EnrolmentRecordsAgentsAndRecoversFromDisclosures)
     const vellumcrest_key_set::asymmetric_key& carol_key =
         carol.get_encryption_key(s.crypto, s.encryption_master);
     master_ref recovered;
-    ASSERT_TRUE(IsOk(data.recover(s.crypto, "carol", {carol_key, carol_key}, recovered)));
+    vellumcrest_account_recovery_outcome outcome;
+    ASSERT_TRUE(IsOk(data.recover(s.crypto, "carol", {carol_key, carol_key}, recovered, outcome)));
+    EXPECT_TRUE(outcome.failed_agents.empty());
     EXPECT_EQ(secret_of(recovered), secret_of(s.encryption_master));
 
     // The record travels and recovers the same way after reading.
     vellumcrest_account_recovery_data copy(data);
     master_ref again;
-    ASSERT_TRUE(IsOk(copy.recover(s.crypto, "carol", {carol_key, carol_key}, again)));
+    ASSERT_TRUE(IsOk(copy.recover(s.crypto, "carol", {carol_key, carol_key}, again, outcome)));
 
     // An agent of another curve: refused, the enrolment stays as it was.
     vellumcrest_key_set dave(bob);
@@ -327,6 +332,163 @@ TEST(AccountRecovery, EnrolmentRecordsAgentsAndRecoversFromDisclosures)
     ASSERT_TRUE(IsOk(data.enrol(s.crypto, s.encryption_master, 1, 1, {alice})));
     EXPECT_FALSE(data.has_disclosure("carol"));
     EXPECT_EQ(data.splits.size(), 1u);
+}
+
+namespace {
+
+// What an agent's client puts in the disclosure for the coordinator: its own
+// share, or, modified, something else.
+enum class Sends {
+    Own,
+    Nothing,
+    Empty,
+    Garbage,
+    CarolsCopy, // the bytes of carol's disclosure, read from the record
+    DavesCopy,
+    Stale, // its own share of an earlier enrolment, re-encrypted for erin
+};
+
+struct HostileAgentsCase
+{
+    const char* name;
+    int threshold;
+    std::vector<std::pair<std::string, Sends>> agents;
+    bool recovered;
+    std::vector<std::string> failed;
+    std::string explained;
+};
+
+} // namespace
+
+TEST(AccountRecovery, HonestSharesRecoverWhateverHostileAgentsSendAndTheyAreNamed)
+{
+    using A = std::pair<std::string, Sends>;
+    const HostileAgentsCase cases[] = {
+        {"a copy of carol's share",
+         2,
+         {A{"alice", Sends::CarolsCopy}, A{"carol", Sends::Own}, A{"dave", Sends::Own}},
+         true,
+         {"alice", "carol"},
+         "alice and carol sent the same share; it counts once, as only one of them can have sent it."},
+        {"garbage",
+         2,
+         {A{"alice", Sends::Garbage}, A{"carol", Sends::Own}, A{"dave", Sends::Own}},
+         true,
+         {"alice"},
+         "The share of alice does not open."},
+        {"an empty disclosure",
+         2,
+         {A{"alice", Sends::Empty}, A{"carol", Sends::Own}, A{"dave", Sends::Own}},
+         true,
+         {"alice"},
+         "The share of alice does not open."},
+        {"a share of an earlier enrolment",
+         2,
+         {A{"alice", Sends::Stale}, A{"carol", Sends::Own}, A{"dave", Sends::Own}},
+         true,
+         {"alice"},
+         "The share of alice does not combine with the others."},
+        // Copies count once: one honest share is not two.
+        {"a copy and one honest share",
+         2,
+         {A{"alice", Sends::CarolsCopy}, A{"carol", Sends::Own}, A{"dave", Sends::Nothing}},
+         false,
+         {"alice", "carol"},
+         "alice and carol sent the same share"},
+        {"garbage and one honest share",
+         2,
+         {A{"alice", Sends::Garbage}, A{"carol", Sends::Own}, A{"dave", Sends::Nothing}},
+         false,
+         {"alice"},
+         "The share of alice does not open."},
+        {"3 of 5, a stale share and a copy",
+         3,
+         {A{"alice", Sends::Stale}, A{"bob", Sends::DavesCopy}, A{"carol", Sends::Own}, A{"dave", Sends::Own},
+          A{"frank", Sends::Own}},
+         true,
+         {"alice", "bob", "dave"},
+         "bob and dave sent the same share; it counts once, as only one of them can have sent it. The share "
+         "of alice does not combine with the others."},
+        {"3 of 5, garbage and a stale share",
+         3,
+         {A{"alice", Sends::Garbage}, A{"bob", Sends::Stale}, A{"carol", Sends::Own}, A{"dave", Sends::Own},
+          A{"frank", Sends::Own}},
+         true,
+         {"alice", "bob"},
+         "The share of alice does not open. The share of bob does not combine with the others."},
+    };
+    KeySetSession s;
+    std::map<std::string, vellumcrest_key_set*> people;
+    for (const char* name : {"alice", "bob", "carol", "dave", "frank", "erin"})
+        people[name] = &s.key_set(name, 1, 12);
+    vellumcrest_key_set& erin = *people["erin"];
+    const vellumcrest_key_set::asymmetric_key& erin_key =
+        erin.get_encryption_key(s.crypto, s.encryption_master);
+    const auto agent_key = [&](const std::string& name) -> const vellumcrest_key_set::asymmetric_key& {
+        return people[name]->get_encryption_key(s.crypto, s.encryption_master);
+    };
+
+    for (const HostileAgentsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<vellumcrest_key_set> agents;
+        for (const auto& [name, sends] : c.agents)
+            agents.push_back(*people[name]);
+        const auto count = static_cast<std::int32_t>(agents.size());
+        vellumcrest_account_recovery_data earlier;
+        ASSERT_TRUE(IsOk(earlier.enrol(s.crypto, s.encryption_master, c.threshold, count, agents)));
+        vellumcrest_account_recovery_data data;
+        ASSERT_TRUE(IsOk(data.enrol(s.crypto, s.encryption_master, c.threshold, count, agents)));
+        for (const auto& [name, sends] : c.agents) {
+            if (sends != Sends::Nothing)
+                ASSERT_TRUE(IsOk(data.disclose(s.crypto, name, agent_key(name), erin)));
+            if (sends == Sends::Stale)
+                ASSERT_TRUE(IsOk(earlier.disclose(s.crypto, name, agent_key(name), erin)));
+        }
+        std::vector<asymmetric_ref> keys;
+        for (const auto& [name, sends] : c.agents) {
+            const auto disclosed = [&](vellumcrest_account_recovery_data& from, const char* agent) {
+                return from.find_split(agent)->find_disclosure("erin")->encrypted_share;
+            };
+            switch (sends) {
+            case Sends::Own:
+                break;
+            case Sends::Nothing:
+                continue;
+            case Sends::Empty:
+                data.set_disclosure(name, "erin", 1, ClearBuffer());
+                break;
+            case Sends::Garbage:
+                data.set_disclosure(name, "erin", 1, ClearBuffer("not a share at all"));
+                break;
+            case Sends::CarolsCopy:
+                data.set_disclosure(name, "erin", 1, disclosed(data, "carol"));
+                break;
+            case Sends::DavesCopy:
+                data.set_disclosure(name, "erin", 1, disclosed(data, "dave"));
+                break;
+            case Sends::Stale:
+                data.set_disclosure(name, "erin", 1, disclosed(earlier, name.c_str()));
+                break;
+            }
+            keys.push_back(erin_key);
+        }
+
+        LogCapture capture;
+        master_ref recovered;
+        vellumcrest_account_recovery_outcome outcome;
+        const vc::Status status = data.recover(s.crypto, "erin", keys, recovered, outcome);
+        EXPECT_EQ(static_cast<bool>(status), c.recovered) << status.reason();
+        if (status)
+            EXPECT_EQ(secret_of(recovered), secret_of(s.encryption_master));
+        else
+            EXPECT_NE(status.reason().find(c.explained), std::string::npos) << status.reason();
+        EXPECT_EQ(outcome.failed_agents, c.failed);
+        EXPECT_NE(outcome.explanation.find(c.explained), std::string::npos) << outcome.explanation;
+        const std::vector<std::string> logged = capture.messages();
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const std::string& line) {
+            return line.find(c.explained) != std::string::npos;
+        }));
+    }
 }
 
 TEST(AccountRecoveryDeathTest, BoundsAreProgramErrors)

@@ -180,8 +180,10 @@ TEST(UserRecovery, AccountRecoveryEndToEnd)
     EXPECT_EQ(disclosed, (std::vector<bool>{true, false, true}));
     EXPECT_TRUE(at_coordinator->master_keys().count_account_recovery_disclosures());
 
+    vellumcrest_account_recovery_outcome outcome;
     ASSERT_TRUE(IsOk(at_coordinator->recover_encryption_master_key_by_account_recovery(
-        crypto, office.member("carol"), ObfuscatedString(kNewPassphrase))));
+        crypto, office.member("carol"), ObfuscatedString(kNewPassphrase), outcome)));
+    EXPECT_TRUE(outcome.failed_agents.empty());
     expect_recovered(crypto, *at_coordinator);
 }
 
@@ -333,8 +335,9 @@ TEST(UserRecoveryDeathTest, MisusesOfTheEnrolmentsAreFatal)
              auto stored = office.alice_as_stored();
              (void)stored->disclose_account_recovery_splits(office.member("bob"), office.crypto(),
                                                             office.source, {"carol"}, kLater, kNoExpiry);
+             vellumcrest_account_recovery_outcome outcome;
              (void)stored->recover_encryption_master_key_by_account_recovery(
-                 office.crypto(), office.member("carol"), ObfuscatedString(kNewPassphrase));
+                 office.crypto(), office.member("carol"), ObfuscatedString(kNewPassphrase), outcome);
          },
          "vellumcrest_user::recover_encryption_master_key_by_account_recovery"},
         {"disclosing for someone who is no agent",

@@ -174,8 +174,9 @@ TEST_F(ClientKeys, NothingIsDoneBeforeTheSessionIsReady)
     EXPECT_TRUE(flag); // cleared only once the session is ready
     EXPECT_FALSE(client_.set_user_passphrase(*user, -1, ClearBuffer("policy"), ObfuscatedString("new")));
     EXPECT_FALSE(user->get_protected_passphrase(text));
-    const vc::Status recovered =
-        client_.recover_user_encryption_master_key_by_account_recovery(*user, ObfuscatedString("new"));
+    vellumcrest_account_recovery_outcome outcome;
+    const vc::Status recovered = client_.recover_user_encryption_master_key_by_account_recovery(
+        *user, ObfuscatedString("new"), outcome);
     EXPECT_EQ(
         recovered.reason(),
         "vellumcrest_client::recover_user_encryption_master_key_by_account_recovery: the session is not "
@@ -387,8 +388,9 @@ TEST_F(ClientKeys, ARecoveryTheMaterialDoesNotRebuildIsRefusedAndChangesNothing)
     owner->master_keys().account_recovery.set_disclosure(kAgent, kOwner, 0, ClearBuffer("not a share"));
     const std::int64_t set_at = owner->hashed_passphrase().get_creation_time();
 
-    const vc::Status status =
-        client_.recover_user_encryption_master_key_by_account_recovery(*owner, ObfuscatedString("temporary"));
+    vellumcrest_account_recovery_outcome outcome;
+    const vc::Status status = client_.recover_user_encryption_master_key_by_account_recovery(
+        *owner, ObfuscatedString("temporary"), outcome);
     EXPECT_FALSE(status);
     EXPECT_FALSE(status.reason().empty());
     EXPECT_EQ(owner->hashed_passphrase().get_creation_time(), set_at);
@@ -410,8 +412,9 @@ TEST_F(ClientKeys, BrokenPreconditionsAreFatal)
          "vellumcrest_client::set_user_passphrase"},
         {"recovery under an empty pass phrase",
          [] {
+             vellumcrest_account_recovery_outcome outcome;
              static_cast<void>(g_client->recover_user_encryption_master_key_by_account_recovery(
-                 *g_user, ObfuscatedString("")));
+                 *g_user, ObfuscatedString(""), outcome));
          },
          "vellumcrest_client::recover_user_encryption_master_key_by_account_recovery"},
         {"questions of a user not enrolled",

@@ -840,9 +840,10 @@ bool FakeEngine::remove_disclosed_account_recovery_splits(vellumcrest_user&, boo
     return true;
 }
 
-vc::Status FakeEngine::recover_user_encryption_master_key_by_account_recovery(vellumcrest_user&,
-                                                                              const ObfuscatedString&)
+vc::Status FakeEngine::recover_user_encryption_master_key_by_account_recovery(
+    vellumcrest_user&, const ObfuscatedString&, vellumcrest_account_recovery_outcome& outcome)
 {
+    outcome = script.recovery_outcome;
     if (!Answer("recover_user_encryption_master_key_by_account_recovery"))
         return vc::Status::refused(kScriptedRecoveryRefusal);
     return vc::Status::ok();

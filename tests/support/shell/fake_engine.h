@@ -128,6 +128,9 @@ struct FakeEngineScript
     // Queries, user questions and operations on user records that fail by
     // name although a session is ready ("user_has_expired_key" ...).
     std::set<std::string> failing_calls;
+    // The agents an account recovery reports as not combining (the default:
+    // none), on success and on refusal.
+    vellumcrest_account_recovery_outcome recovery_outcome;
     // What redistribute_password_reset_data and
     // remove_disclosed_account_recovery_splits report as changed, by name.
     std::map<std::string, bool> changed_answers;
@@ -384,9 +387,9 @@ public:
                                          const std::vector<std::string>& coordinator_names,
                                          std::int64_t coordinator_key_timestamp) override;
     bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) override;
-    vc::Status
-    recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
-                                                           const ObfuscatedString& new_passphrase) override;
+    vc::Status recover_user_encryption_master_key_by_account_recovery(
+        vellumcrest_user& target, const ObfuscatedString& new_passphrase,
+        vellumcrest_account_recovery_outcome& outcome) override;
     bool store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state) override;
     bool set_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state, bool stream_mode,
                                     std::unique_ptr<ConstructorInputStream> source,

@@ -120,7 +120,7 @@ public:
         const std::vector<
             vellumcrest_crypto_manager::reference<vellumcrest_crypto_manager::asymmetric_key_data>>&
             coordinator_keys,
-        const vellumcrest_passphrase_key& new_passphrase_key);
+        const vellumcrest_passphrase_key& new_passphrase_key, vellumcrest_account_recovery_outcome& outcome);
 
     bool is_set() const { return set_; }
     bool is_signing_key_lost() const { return signing_key_lost_; }

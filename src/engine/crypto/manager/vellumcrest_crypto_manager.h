@@ -150,6 +150,36 @@ public:
                                                       const std::vector<ClearBuffer>& encrypted_shares,
                                                       const ClearBuffer& recovery_copy,
                                                       reference<master_key_data>& out);
+    // Which of the shares given to a recovery (by index) rebuilt the recovery
+    // key, and which did not combine.
+    struct account_recovery_shares
+    {
+        // The set that rebuilt the key, ascending; empty when refused.
+        std::vector<std::size_t> used;
+        // Shares that do not open with their key (or whose key is of another
+        // curve than most), ascending.
+        std::vector<std::size_t> unopened;
+        // Shares whose bytes equal another's: together they count as one share.
+        std::vector<std::size_t> repeated;
+        // After a recovery, the opened shares that take part in no set that
+        // rebuilds the key, ascending.
+        std::vector<std::size_t> not_combining;
+    };
+    // Sets of threshold shares tried before a recovery is refused: every set
+    // of up to twelve agents (924 sets of six), and little work for a record
+    // from outside that does not add up.
+    static constexpr std::size_t kMaximumShareSetsTried = 1000;
+    // The encryption master key from any threshold of the shares, share i
+    // opened with key i: the sets of threshold distinct opened shares are
+    // tried in index order (at most kMaximumShareSetsTried) until one rebuilds
+    // the key that opens the recovery copy. Refused when none does; found
+    // names the shares that did not combine either way. Bounds and counts
+    // from the record that do not add up are refused as above.
+    vc::Status recover_master_key_from_account_recovery_shares(
+        std::int32_t threshold, std::int32_t agent_count,
+        const std::vector<reference<asymmetric_key_data>>& keys,
+        const std::vector<ClearBuffer>& encrypted_shares, const ClearBuffer& recovery_copy,
+        reference<master_key_data>& out, account_recovery_shares& found);
     // The curve whose public values have this length, or -1.
     static std::int32_t curve_of_public_value(const ClearBuffer& public_value);
 

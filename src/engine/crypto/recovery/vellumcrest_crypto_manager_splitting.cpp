@@ -6,6 +6,8 @@
 #include "engine/crypto/recovery/vellumcrest_reset_answers.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -516,4 +518,172 @@ vc::Status vellumcrest_crypto_manager::recover_master_key_by_account_recovery(
                           "shares do not recover the recovery key (" + std::to_string(result) + ")");
     const reference<symmetric_key_data> x_key = adopt_library_key(*this, common, recovered);
     return open_master_key_copy(*this, x_key, recovery_copy, out, kFunction);
+}
+
+namespace {
+
+// The next set of positions (ascending, each below count) in index order;
+// false after the last.
+bool next_set(std::vector<std::size_t>& positions, std::size_t count)
+{
+    const std::size_t size = positions.size();
+    for (std::size_t i = size; i-- > 0;) {
+        if (positions[i] < count - size + i) {
+            ++positions[i];
+            for (std::size_t j = i + 1; j < size; ++j)
+                positions[j] = positions[j - 1] + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The master key from these opened shares when they rebuild the key that
+// opens the recovery copy; false otherwise (too few distinct shares, or a
+// share of another split among them).
+bool combine_shares(manager& crypto, const asymmetric_ref& common, const std::vector<symmetric_ref>& opened,
+                    const std::vector<std::size_t>& set, const ClearBuffer& recovery_copy, master_ref& out,
+                    const char* function)
+{
+    std::vector<ZHandle> handles;
+    for (std::size_t index : set)
+        handles.push_back(opened[index].get_data()->key);
+    ZHandle recovered = Z_INVALID_HANDLE;
+    if (Z_Recover_Secret(common.get_data()->context, handles.data(),
+                         static_cast<std::uint32_t>(handles.size()), &recovered) != Z_OK)
+        return false;
+    const symmetric_ref x_key = adopt_library_key(crypto, common, recovered);
+    return static_cast<bool>(open_master_key_copy(crypto, x_key, recovery_copy, out, function));
+}
+
+// The curve of most keys (the lower one of a tie).
+std::int32_t usual_curve(manager& crypto, const std::vector<asymmetric_ref>& keys, const char* function)
+{
+    std::map<std::int32_t, std::size_t> counts;
+    for (const asymmetric_ref& key : keys)
+        ++counts[crypto.check_reference(key, function)->curve_index];
+    std::int32_t curve = 0;
+    std::size_t most = 0;
+    for (const auto& [candidate, count] : counts) {
+        if (count > most) {
+            curve = candidate;
+            most = count;
+        }
+    }
+    return curve;
+}
+
+} // namespace
+
+vc::Status vellumcrest_crypto_manager::recover_master_key_from_account_recovery_shares(
+    std::int32_t threshold, std::int32_t agent_count, const std::vector<reference<asymmetric_key_data>>& keys,
+    const std::vector<ClearBuffer>& encrypted_shares, const ClearBuffer& recovery_copy,
+    reference<master_key_data>& out, account_recovery_shares& found)
+{
+    static const char* const kFunction =
+        "vellumcrest_crypto_manager::recover_master_key_from_account_recovery_shares";
+    CriticalSectionLock hold(&lock_);
+    check_session(kFunction);
+    found = account_recovery_shares{};
+    // The threshold, agent count and shares come from the recovering user's
+    // record, and the keys were chosen by its entries: refused, not fatal.
+    if (threshold <= 0 || threshold > agent_count || agent_count > static_cast<std::int32_t>(Z_MAX_SHARES) ||
+        keys.size() != encrypted_shares.size() || keys.size() > static_cast<std::size_t>(agent_count)) {
+        return vc::refuse(kFunction, "invalid threshold " + std::to_string(threshold) + " of " +
+                                         std::to_string(agent_count) + " agents with " +
+                                         std::to_string(keys.size()) + " keys and " +
+                                         std::to_string(encrypted_shares.size()) + " shares");
+    }
+    const auto needed = static_cast<std::size_t>(threshold);
+    const std::string not_recovered = "shares do not recover the recovery key: ";
+    if (keys.size() < needed) {
+        return vc::refuse(kFunction, not_recovered + std::to_string(keys.size()) +
+                                         " shares, fewer than the threshold " + std::to_string(threshold));
+    }
+
+    // Every share is opened once, in the common context of the coordinator's
+    // usual curve, where the library can combine them; a share that does not
+    // open, or repeats the bytes of one already opened, takes part in no set.
+    reference<asymmetric_key_data> common;
+    get_common_asymmetric_key(usual_curve(*this, keys, kFunction), common);
+    const std::int32_t curve = common.get_data()->curve_index;
+    std::vector<reference<symmetric_key_data>> opened(keys.size());
+    std::vector<std::size_t> distinct;
+    std::vector<std::size_t> repeats_of(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        repeats_of[i] = i;
+        ClearBuffer for_common;
+        if (check_reference(keys[i], kFunction)->curve_index != curve ||
+            !disclose_master_key_split_for_account_recovery(keys[i], common.get_data()->public_value,
+                                                            encrypted_shares[i], for_common) ||
+            !open_encrypted_secret(*this, common, for_common, opened[i], kFunction)) {
+            found.unopened.push_back(i);
+            continue;
+        }
+        const auto same = std::find_if(distinct.begin(), distinct.end(), [&](std::size_t earlier) {
+            return encrypted_shares[earlier] == encrypted_shares[i];
+        });
+        if (same == distinct.end()) {
+            distinct.push_back(i);
+            continue;
+        }
+        repeats_of[i] = *same;
+        opened[i].reset();
+        if (std::find(found.repeated.begin(), found.repeated.end(), *same) == found.repeated.end())
+            found.repeated.push_back(*same);
+        found.repeated.push_back(i);
+    }
+    std::sort(found.repeated.begin(), found.repeated.end());
+    if (distinct.size() < needed) {
+        return vc::refuse(kFunction, not_recovered + std::to_string(distinct.size()) +
+                                         " distinct shares open, fewer than the threshold " +
+                                         std::to_string(threshold));
+    }
+
+    std::vector<std::size_t> positions(needed);
+    for (std::size_t i = 0; i < needed; ++i)
+        positions[i] = i;
+    std::vector<std::size_t> set(needed);
+    std::size_t tried = 0;
+    reference<master_key_data> recovered;
+    bool rebuilt = false;
+    do {
+        if (tried == kMaximumShareSetsTried) {
+            return vc::refuse(kFunction, not_recovered + "none of the first " + std::to_string(tried) +
+                                             " sets of " + std::to_string(threshold) + " of the " +
+                                             std::to_string(distinct.size()) +
+                                             " distinct shares does, and no more are tried");
+        }
+        ++tried;
+        for (std::size_t i = 0; i < needed; ++i)
+            set[i] = distinct[positions[i]];
+        rebuilt = combine_shares(*this, common, opened, set, recovery_copy, recovered, kFunction);
+    } while (!rebuilt && next_set(positions, distinct.size()));
+    if (!rebuilt) {
+        return vc::refuse(kFunction, not_recovered + "no set of " + std::to_string(threshold) + " of the " +
+                                         std::to_string(distinct.size()) + " distinct shares does");
+    }
+
+    // Each other share in place of the set's last: a genuine one rebuilds the
+    // same key with the others.
+    found.used = set;
+    std::vector<std::size_t> trial(set.begin(), set.end() - 1);
+    trial.push_back(0);
+    for (std::size_t index : distinct) {
+        if (std::find(set.begin(), set.end(), index) != set.end())
+            continue;
+        trial.back() = index;
+        reference<master_key_data> again;
+        if (!combine_shares(*this, common, opened, trial, recovery_copy, again, kFunction))
+            found.not_combining.push_back(index);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const bool of_failed = std::find(found.not_combining.begin(), found.not_combining.end(),
+                                         repeats_of[i]) != found.not_combining.end();
+        if (repeats_of[i] != i && of_failed)
+            found.not_combining.push_back(i);
+    }
+    std::sort(found.not_combining.begin(), found.not_combining.end());
+    out = recovered;
+    return vc::Status::ok();
 }

@@ -352,13 +352,25 @@ bool vellumcrest_account_recovery_data::count_disclosures() const
 void vellumcrest_account_recovery_data::collect_shares(const std::string& coordinator_name,
                                                        std::vector<ClearBuffer>& shares) const
 {
+    std::vector<std::string> agents;
+    collect_shares(coordinator_name, shares, agents);
+}
+
+void vellumcrest_account_recovery_data::collect_shares(const std::string& coordinator_name,
+                                                       std::vector<ClearBuffer>& shares,
+                                                       std::vector<std::string>& agents) const
+{
     shares.clear();
+    agents.clear();
     for (const auto& split : splits) {
         if (split->name == coordinator_name) {
             shares.push_back(split->encrypted_share);
+            agents.push_back(split->name);
             continue;
         }
-        if (const vellumcrest_master_key_split* disclosure = split->find_disclosure(coordinator_name))
+        if (const vellumcrest_master_key_split* disclosure = split->find_disclosure(coordinator_name)) {
             shares.push_back(disclosure->encrypted_share);
+            agents.push_back(split->name);
+        }
     }
 }

@@ -142,6 +142,18 @@ struct vellumcrest_password_reset_data
     std::vector<std::unique_ptr<vellumcrest_distributed_other_half>> distributed_other_halves; // 18
 };
 
+// What an account recovery found among the shares held for its coordinator.
+struct vellumcrest_account_recovery_outcome
+{
+    // The agents whose shares did not combine, in agent-name order: a share
+    // that does not open, one that takes part in no set rebuilding the key,
+    // or one whose bytes are another agent's (the coordinator cannot tell
+    // which of them copied, so both are named and the share counts once).
+    std::vector<std::string> failed_agents;
+    // A sentence per kind of failure naming its agents; empty when none failed.
+    std::string explanation;
+};
+
 // Fields 19 to 23 of the master keys record.
 struct vellumcrest_account_recovery_data
 {
@@ -184,6 +196,9 @@ struct vellumcrest_account_recovery_data
     // share when the coordinator is an agent, otherwise the agent's disclosure
     // for the coordinator; agents with neither are skipped.
     void collect_shares(const std::string& coordinator_name, std::vector<ClearBuffer>& shares) const;
+    // The same with the agent of each share.
+    void collect_shares(const std::string& coordinator_name, std::vector<ClearBuffer>& shares,
+                        std::vector<std::string>& agents) const;
 
     // Operations of the master keys record over these fields (fatal, naming
     // the record's operation, when not enrolled, except enrol).
@@ -201,13 +216,18 @@ struct vellumcrest_account_recovery_data
                         const asymmetric_key& agent_key, const vellumcrest_key_set& coordinator);
     // The encryption master key from the shares held for the coordinator,
     // opened with the coordinator's keys (one per collected share, in agent
-    // order); the first threshold of them are used. Refused when they do not
-    // rebuild the key, and when the record does not add up: a threshold
-    // outside 1 to agent_count, an agent count other than the number of
-    // splits or above 255, fewer shares than the threshold, or a number of
-    // keys other than the number of shares. Fatal when not enrolled.
+    // order): the first set of threshold distinct shares, in agent order,
+    // that rebuilds the key is used, so one agent's bad share does not block
+    // the others. The outcome names (and the trace log gets) the agents whose
+    // shares did not combine, on success and on refusal. Refused when no set
+    // rebuilds the key (or none of the most sets tried does), and when the
+    // record does not add up: a threshold outside 1 to agent_count, an agent
+    // count other than the number of splits or above 255, fewer shares than
+    // the threshold, or a number of keys other than the number of shares.
+    // Fatal when not enrolled.
     vc::Status recover(vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
-                       const std::vector<asymmetric_key>& coordinator_keys, master_key& recovered) const;
+                       const std::vector<asymmetric_key>& coordinator_keys, master_key& recovered,
+                       vellumcrest_account_recovery_outcome& outcome) const;
 
     bool enrolled = false;                                             // 19
     std::int32_t threshold = -1;                                       // 20

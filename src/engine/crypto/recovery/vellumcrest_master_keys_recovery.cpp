@@ -168,11 +168,13 @@ bool vellumcrest_master_keys::count_account_recovery_disclosures() const
 
 vc::Status vellumcrest_master_keys::recover_encryption_master_key_by_account_recovery(
     vellumcrest_crypto_manager& crypto, const std::string& coordinator_name,
-    const std::vector<asymmetric_key>& coordinator_keys, const vellumcrest_passphrase_key& new_passphrase_key)
+    const std::vector<asymmetric_key>& coordinator_keys, const vellumcrest_passphrase_key& new_passphrase_key,
+    vellumcrest_account_recovery_outcome& outcome)
 {
     check_account_recovery("vellumcrest_master_keys::recover_encryption_master_key_by_account_recovery");
     master_key_reference recovered;
-    if (vc::Status status = account_recovery.recover(crypto, coordinator_name, coordinator_keys, recovered);
+    if (vc::Status status =
+            account_recovery.recover(crypto, coordinator_name, coordinator_keys, recovered, outcome);
         !status)
         return status;
     replace_encryption_master_key(crypto, recovered, new_passphrase_key);

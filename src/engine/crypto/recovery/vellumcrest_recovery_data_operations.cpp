@@ -4,9 +4,10 @@
 #include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
-#include <string>
-
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,78 @@ vc::Status usable_key_set(const vellumcrest_key_set& key_set, const char* functi
     if (key_set.is_set)
         return vc::Status::ok();
     return vc::refuse(function, "key set not set");
+}
+
+// "alice", "alice and carol", "alice, carol and dave".
+std::string joined_names(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+std::string names_of(const std::vector<std::size_t>& indices, const std::vector<std::string>& agents)
+{
+    std::vector<std::string> names;
+    for (std::size_t index : indices)
+        names.push_back(agents[index]);
+    return joined_names(names);
+}
+
+// "The share of alice does not open." and the like, or nothing for no agent.
+std::string shares_sentence(const std::vector<std::size_t>& indices, const std::vector<std::string>& agents,
+                            const char* one, const char* more)
+{
+    if (indices.empty())
+        return {};
+    return std::string(indices.size() == 1 ? "The share of " : "The shares of ") + names_of(indices, agents) +
+           (indices.size() == 1 ? one : more);
+}
+
+// The agents whose shares did not combine, by name, and why.
+vellumcrest_account_recovery_outcome
+describe_failed_shares(const vellumcrest_crypto_manager::account_recovery_shares& found,
+                       const std::vector<ClearBuffer>& shares, const std::vector<std::string>& agents)
+{
+    std::vector<std::string> sentences;
+    sentences.push_back(shares_sentence(found.unopened, agents, " does not open.", " do not open."));
+    // Copies of one share, each group named together: the coordinator cannot
+    // tell which agent sent the share and which copied it.
+    std::vector<bool> grouped(shares.size(), false);
+    for (std::size_t index : found.repeated) {
+        if (grouped[index])
+            continue;
+        std::vector<std::size_t> group;
+        for (std::size_t other : found.repeated) {
+            if (shares[other] == shares[index]) {
+                group.push_back(other);
+                grouped[other] = true;
+            }
+        }
+        sentences.push_back(names_of(group, agents) +
+                            " sent the same share; it counts once, as only one of them can have sent it.");
+    }
+    sentences.push_back(shares_sentence(found.not_combining, agents, " does not combine with the others.",
+                                        " do not combine with the others."));
+
+    vellumcrest_account_recovery_outcome outcome;
+    for (const std::string& sentence : sentences) {
+        if (sentence.empty())
+            continue;
+        if (!outcome.explanation.empty())
+            outcome.explanation += ' ';
+        outcome.explanation += sentence;
+    }
+    std::set<std::string> failed;
+    for (const auto* indices : {&found.unopened, &found.repeated, &found.not_combining})
+        for (std::size_t index : *indices)
+            failed.insert(agents[index]);
+    outcome.failed_agents.assign(failed.begin(), failed.end());
+    return outcome;
 }
 
 } // namespace
@@ -173,12 +246,14 @@ vc::Status vellumcrest_account_recovery_data::disclose(vellumcrest_crypto_manage
 vc::Status vellumcrest_account_recovery_data::recover(vellumcrest_crypto_manager& crypto,
                                                       const std::string& coordinator_name,
                                                       const std::vector<asymmetric_key>& coordinator_keys,
-                                                      master_key& recovered) const
+                                                      master_key& recovered,
+                                                      vellumcrest_account_recovery_outcome& outcome) const
 {
     static const char* const kFunction =
         "vellumcrest_master_keys::recover_encryption_master_key_by_account_recovery";
     if (!enrolled)
         VC_FATAL(kFunction);
+    outcome = vellumcrest_account_recovery_outcome{};
     // The threshold, agent count and shares are the recovering user's record,
     // which comes from the server: numbers that do not add up are refused.
     if (threshold <= 0 || threshold > agent_count || agent_count > 255 ||
@@ -188,7 +263,8 @@ vc::Status vellumcrest_account_recovery_data::recover(vellumcrest_crypto_manager
                                          std::to_string(splits.size()) + " splits");
     }
     std::vector<ClearBuffer> shares;
-    collect_shares(coordinator_name, shares);
+    std::vector<std::string> agents;
+    collect_shares(coordinator_name, shares, agents);
     if (shares.size() != coordinator_keys.size()) {
         return vc::refuse(kFunction, std::to_string(shares.size()) + " shares for " +
                                          std::to_string(coordinator_keys.size()) + " keys");
@@ -197,10 +273,19 @@ vc::Status vellumcrest_account_recovery_data::recover(vellumcrest_crypto_manager
         return vc::refuse(kFunction, std::to_string(shares.size()) + " shares, fewer than the threshold " +
                                          std::to_string(threshold));
     }
-    // Any threshold of the shares rebuild the key; the first ones are taken.
-    const auto used = static_cast<std::size_t>(threshold);
-    shares.resize(used);
-    const std::vector<asymmetric_key> keys(coordinator_keys.begin(), coordinator_keys.begin() + used);
-    return crypto.recover_master_key_by_account_recovery(threshold, agent_count, keys, shares, recovery_copy,
-                                                         recovered);
+    // Agents are not trusted to send their own share: any threshold of
+    // distinct shares rebuilds the key, so the sets are tried until one does.
+    vellumcrest_crypto_manager::account_recovery_shares found;
+    const vc::Status status = crypto.recover_master_key_from_account_recovery_shares(
+        threshold, agent_count, coordinator_keys, shares, recovery_copy, recovered, found);
+    outcome = describe_failed_shares(found, shares, agents);
+    if (!status) {
+        if (outcome.explanation.empty())
+            return status;
+        return vc::refuse(status.reason() + ". " + outcome.explanation);
+    }
+    if (!outcome.explanation.empty())
+        LogMessage(std::string(kFunction) + ": recovered for " + coordinator_name + ". " +
+                   outcome.explanation);
+    return vc::Status::ok();
 }

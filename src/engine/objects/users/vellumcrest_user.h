@@ -339,10 +339,11 @@ public:
                                                 const vellumcrest_user_source& users,
                                                 const std::vector<std::string>& coordinator_names,
                                                 std::int64_t time, std::int32_t key_expiry_months);
-    // As the password-reset recovery, from the splits disclosed to the coordinator.
-    vc::Status recover_encryption_master_key_by_account_recovery(vellumcrest_crypto_manager& crypto,
-                                                                 vellumcrest_user& coordinator,
-                                                                 const ObfuscatedString& new_passphrase);
+    // As the password-reset recovery, from the splits disclosed to the
+    // coordinator; the outcome names the agents whose shares did not combine.
+    vc::Status recover_encryption_master_key_by_account_recovery(
+        vellumcrest_crypto_manager& crypto, vellumcrest_user& coordinator,
+        const ObfuscatedString& new_passphrase, vellumcrest_account_recovery_outcome& outcome);
 
     // --- Private data --------------------------------------------------------------
     // The object (required) serialized and encrypted under a fresh key wrapped

@@ -246,7 +246,8 @@ vc::Status vellumcrest_user::disclose_account_recovery_splits(
 }
 
 vc::Status vellumcrest_user::recover_encryption_master_key_by_account_recovery(
-    vellumcrest_crypto_manager& crypto, vellumcrest_user& coordinator, const ObfuscatedString& new_passphrase)
+    vellumcrest_crypto_manager& crypto, vellumcrest_user& coordinator, const ObfuscatedString& new_passphrase,
+    vellumcrest_account_recovery_outcome& outcome)
 {
     static constexpr const char* kFunction =
         "vellumcrest_user::recover_encryption_master_key_by_account_recovery";
@@ -277,7 +278,7 @@ vc::Status vellumcrest_user::recover_encryption_master_key_by_account_recovery(
     vellumcrest_hashed_passphrase new_hashed;
     make_recovery_passphrase(crypto, new_passphrase, new_key, new_hashed);
     if (vc::Status status = master_keys_.recover_encryption_master_key_by_account_recovery(
-            crypto, coordinator.get_username(), coordinator_keys, new_key);
+            crypto, coordinator.get_username(), coordinator_keys, new_key, outcome);
         !status)
         return status;
     finish_recovery(new_key, new_hashed);

@@ -40,6 +40,7 @@
 class vellumcrest_chat_session;
 class vellumcrest_database;
 class vellumcrest_key_set;
+struct vellumcrest_account_recovery_outcome;
 class vellumcrest_digital_signature;
 class vellumcrest_object;
 class vellumcrest_object_info;
@@ -174,9 +175,12 @@ public:
     // officers for the user.
     bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed);
     // As recover_user_encryption_master_key_by_password_reset, from the
-    // splits disclosed to the signed-in coordinator (and its own split).
-    vc::Status recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
-                                                                      const ObfuscatedString& new_passphrase);
+    // splits disclosed to the signed-in coordinator (and its own split); the
+    // outcome names the agents whose shares did not combine.
+    vc::Status
+    recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
+                                                           const ObfuscatedString& new_passphrase,
+                                                           vellumcrest_account_recovery_outcome& outcome);
 
     // --- local persistent state ---
     // The user interface's own state objects, kept per state kind in the

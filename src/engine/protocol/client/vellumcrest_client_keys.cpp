@@ -319,7 +319,8 @@ bool vellumcrest_client::remove_disclosed_account_recovery_splits(vellumcrest_us
 }
 
 vc::Status vellumcrest_client::recover_user_encryption_master_key_by_account_recovery(
-    vellumcrest_user& target, const ObfuscatedString& new_passphrase)
+    vellumcrest_user& target, const ObfuscatedString& new_passphrase,
+    vellumcrest_account_recovery_outcome& outcome)
 {
     static constexpr const char* kFunction =
         "vellumcrest_client::recover_user_encryption_master_key_by_account_recovery";
@@ -329,7 +330,7 @@ vc::Status vellumcrest_client::recover_user_encryption_master_key_by_account_rec
                 VC_FATAL(kFunction);
             const std::unique_ptr<vellumcrest_user> coordinator = database().clone_current_local_user();
             recovered = target.recover_encryption_master_key_by_account_recovery(
-                get_crypto_manager(), *coordinator, new_passphrase);
+                get_crypto_manager(), *coordinator, new_passphrase, outcome);
         }))
         return vc::refuse(kFunction, "the session is not ready");
     return recovered;

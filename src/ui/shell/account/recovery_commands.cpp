@@ -219,8 +219,9 @@ bool CMainFrameAccount::DoAccountRecovery(Action& done)
             QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
         return false;
     }
+    vellumcrest_account_recovery_outcome outcome;
     if (const vc::Status status = ports_.engine.recover_user_encryption_master_key_by_account_recovery(
-            *done.user, done.recovery_passphrase);
+            *done.user, done.recovery_passphrase, outcome);
         !status) {
         // The officer has seen the temporary pass phrase: it must not be handed out.
         done.recovery_passphrase.Empty();
@@ -234,6 +235,19 @@ bool CMainFrameAccount::DoAccountRecovery(Action& done)
                                            QStringLiteral("\n\nThe temporary password will not work."),
                                        QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
         return false;
+    }
+    if (!outcome.failed_agents.empty()) {
+        // Enough honest shares rebuilt the key; the coordinator should know
+        // which agents sent one that did not fit.
+        const std::string name = done.user->get_username();
+        LogMessage("CMainFrame::DoAccountRecovery: the account of " + name +
+                   " was recovered without the shares of some agents: " + outcome.explanation);
+        central_->GetPrompter().Prompt(
+            nullptr,
+            QStringLiteral("The account of ") + QString::fromStdString(name) +
+                QStringLiteral(" was recovered without the shares of some agents:\n\n") +
+                QString::fromStdString(outcome.explanation),
+            QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
     }
     SendKeyRecovery(std::move(done.user), false, done.recovery_passphrase);
     done.recovery_passphrase.Empty();

@@ -350,11 +350,11 @@ bool ClientEngine::remove_disclosed_account_recovery_splits(vellumcrest_user& us
     return client_.remove_disclosed_account_recovery_splits(user, changed);
 }
 
-vc::Status
-ClientEngine::recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
-                                                                     const ObfuscatedString& new_passphrase)
+vc::Status ClientEngine::recover_user_encryption_master_key_by_account_recovery(
+    vellumcrest_user& target, const ObfuscatedString& new_passphrase,
+    vellumcrest_account_recovery_outcome& outcome)
 {
-    return client_.recover_user_encryption_master_key_by_account_recovery(target, new_passphrase);
+    return client_.recover_user_encryption_master_key_by_account_recovery(target, new_passphrase, outcome);
 }
 
 bool ClientEngine::store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state)

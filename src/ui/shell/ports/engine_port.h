@@ -46,6 +46,7 @@ class vellumcrest_user_info;
 class vellumcrest_user_key_signature;
 struct vellumcrest_object_signed_part;
 struct vellumcrest_object_summary;
+struct vellumcrest_account_recovery_outcome;
 
 namespace vc::platform {
 class File;
@@ -197,10 +198,12 @@ public:
                                                  std::int64_t coordinator_key_timestamp) = 0;
     virtual bool remove_disclosed_account_recovery_splits(vellumcrest_user& user, bool& changed) = 0;
     // As recover_user_encryption_master_key_by_password_reset, from the
-    // splits held for the signed-in coordinator.
+    // splits held for the signed-in coordinator; the outcome names the agents
+    // whose shares did not combine.
     virtual vc::Status
     recover_user_encryption_master_key_by_account_recovery(vellumcrest_user& target,
-                                                           const ObfuscatedString& new_passphrase) = 0;
+                                                           const ObfuscatedString& new_passphrase,
+                                                           vellumcrest_account_recovery_outcome& outcome) = 0;
 
     // --- local persistent state ---
     virtual bool store_local_persistent_state(std::int32_t kind, vellumcrest_serialized_object& state) = 0;

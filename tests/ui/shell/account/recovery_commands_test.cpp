@@ -339,6 +339,30 @@ TEST(RecoveryCommands, AccountRecoveryContinuationWipesTheRecoveryPassPhraseOnce
     EXPECT_EQ(added[1]->recovery_passphrase.GetLength(), 14);
 }
 
+// Enough honest shares rebuilt the key without some agents' shares: the
+// recovery goes on, and the officer is told and the log names them.
+TEST(RecoveryCommands, AnAccountRecoveryWithoutSomeAgentsSharesNamesThem)
+{
+    vc::test::LogCapture log;
+    AccountFixture f;
+    f.Online(0);
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    const std::string explanation = "The share of alice does not open.";
+    f.harness.engine.script.recovery_outcome.failed_agents = {"alice"};
+    f.harness.engine.script.recovery_outcome.explanation = explanation;
+    Action done = CompletedRecovery(2, {"carol", "dave", "erin"}, {"carol", "erin"});
+    ASSERT_TRUE(f.account.ContinueAccountRecovery(27, done));
+    EXPECT_EQ(f.AddedTypes(), (std::vector<std::string>{"29", "61"}));
+    ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.harness.prompter.asked()[0].text,
+              QStringLiteral("The account of bob was recovered without the shares of some agents:\n\n") +
+                  QString::fromStdString(explanation));
+    EXPECT_EQ(f.harness.prompter.asked()[0].icon, PromptIcon::Warning);
+    EXPECT_TRUE(log.contains("CMainFrame::DoAccountRecovery: the account of bob was recovered without the "
+                             "shares of some agents: " +
+                             explanation));
+}
+
 TEST(RecoveryCommands, EnrolmentsQueueSignaturesFirstWhenMade)
 {
     for (int signatures : {0, 2}) {
