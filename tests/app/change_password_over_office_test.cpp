@@ -1,8 +1,10 @@
 // Changing the pass phrase through the program's window against the stand-in
 // office: bob changes his from "Change Pass&word..." (after the password
-// check), and only the new one logs in afterwards; after alice raised the
+// check), and only the new one logs in afterwards, while no file of his
+// local folder keeps his master keys wrapped under the old one; after alice raised the
 // minimum length with force upgrade on, bob's next login makes him change a
 // pass phrase that is now too short, and the login after that asks nothing.
+#include "engine/database/files/vellumcrest_database_paths.h"
 #include "support/ui/window_over_office.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
@@ -21,7 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace vc::app {
 namespace change_password_over_office_test {
@@ -36,6 +43,10 @@ constexpr char kFirstChange[] = "Zqw7#Vbn9!Kxr";
 // Compliant with a minimum length of sixteen.
 constexpr char kUpgradedChange[] = "Fxrm8$Qvjp3&Yth5*Dgz";
 constexpr int kRaisedMinimumLength = 16;
+// Compliant (86 different characters), and long enough that the record,
+// which keeps the history of pass phrases, no longer fits where it was.
+constexpr char kLongChange[] =
+    "se+B&?6V/gw5(N49>-)iQX~LuWxzb]<$:DcPpkGyTr{*|,0h3RtqK2vU!J1l7;m_.AZOf[F=@8#%dno^MS}YIj";
 
 QStringList ChangeLogLines(MainFrameWiring& wiring)
 {
@@ -91,29 +102,41 @@ protected:
         return Settles(app) && app.Wiring()->Data().IsOnline(true);
     }
 
-    // Bob's session changes his pass phrase from the command to kFirstChange.
-    void BobChangesOnRequest()
+    // Bob's session changes his pass phrase from the command to kFirstChange
+    // (or the one given); `before` runs before the command, `accepted` once
+    // the office took the change.
+    void BobChangesOnRequest(const std::function<void(CClientApp&)>& before = {},
+                             const std::function<void(CClientApp&)>& accepted = {},
+                             const char* new_passphrase = kFirstChange)
     {
-        WindowSession("bob",
-                      [&](CClientApp& app, test::ModalScript& script, test::ScriptedPrompter& prompter) {
-                          MainFrameWiring& wiring = *app.Wiring();
-                          script.Expect(QStringLiteral("Vellumcrest - Password Check"))
-                              .Run([&](QWidget* window) {
-                                  TypeSecretInto(window, PasswordCheckDialog::kIdPassphrase,
-                                                 ChosenPassphrase("bob").c_str());
-                              })
-                              .Press(QStringLiteral("OK"));
-                          int mode = -1;
-                          AnswerChangeDialog(script, kFirstChange, mode);
-                          RunCommand(app, kChangePasswordCommand);
-                          EXPECT_TRUE(script.finished());
-                          EXPECT_EQ(mode, CChangePasswordDlg::kModeRequest);
-                          EXPECT_TRUE(test::WaitUntil(
-                              [&] { return ChangeLogLines(wiring).contains("User data update complete"); },
-                              test::kWindowLoginWait))
-                              << ChangeLogLines(wiring).join('|').toStdString();
-                          EXPECT_TRUE(prompter.asked().empty());
-                      });
+        WindowSession(
+            "bob", [&](CClientApp& app, test::ModalScript& script, test::ScriptedPrompter& prompter) {
+                MainFrameWiring& wiring = *app.Wiring();
+                if (before)
+                    before(app);
+                // The first login's own change logged the line already.
+                const auto completions = [&] {
+                    return ChangeLogLines(wiring).count(QStringLiteral("User data update complete"));
+                };
+                const auto earlier_completions = completions();
+                script.Expect(QStringLiteral("Vellumcrest - Password Check"))
+                    .Run([&](QWidget* window) {
+                        TypeSecretInto(window, PasswordCheckDialog::kIdPassphrase,
+                                       ChosenPassphrase("bob").c_str());
+                    })
+                    .Press(QStringLiteral("OK"));
+                int mode = -1;
+                AnswerChangeDialog(script, new_passphrase, mode);
+                RunCommand(app, kChangePasswordCommand);
+                EXPECT_TRUE(script.finished());
+                EXPECT_EQ(mode, CChangePasswordDlg::kModeRequest);
+                EXPECT_TRUE(test::WaitUntil([&] { return completions() > earlier_completions; },
+                                            test::kWindowLoginWait))
+                    << ChangeLogLines(wiring).join('|').toStdString();
+                EXPECT_TRUE(prompter.asked().empty());
+                if (accepted)
+                    accepted(app);
+            });
     }
 };
 
@@ -150,6 +173,63 @@ TEST_F(ChangePasswordOverOffice, BobChangesHisPassphraseOnRequest)
         EXPECT_TRUE(Disconnect(app));
         app.ExitInstance(0);
     }
+}
+
+// The files under the folder that hold any of the byte strings, each named
+// with the index of the string it holds.
+std::vector<std::string> FilesHoldingAnyOf(const std::string& folder, const std::vector<std::string>& pieces)
+{
+    std::vector<std::string> holders;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (bytes.find(pieces[i]) != std::string::npos)
+                holders.push_back(entry.path().filename().string() + " holds " + std::to_string(i));
+    }
+    return holders;
+}
+
+// A copy of bob's local folder (a backup, the disk of a lost laptop) with his
+// old pass phrase must not open his master keys: once the office accepted the
+// change, no file keeps the wrapped keys of his record from before it, also
+// when the changed record is written elsewhere and the old one's place is freed.
+TEST_F(ChangePasswordOverOffice, NoLocalFileKeepsBobsMasterKeysWrappedUnderHisOldPassphrase)
+{
+    WindowSession("alice", [](CClientApp&, test::ModalScript&, test::ScriptedPrompter&) {});
+    std::string bobs_folder;
+    ASSERT_TRUE(DatabaseFolderPath(data_.path().string(), "bob", office_name_, bobs_folder));
+    // The signing and the encryption master key, as bob's record held them.
+    const auto wrapped_keys = [](CClientApp& app) {
+        std::vector<std::string> keys;
+        std::unique_ptr<vellumcrest_user> bob;
+        EXPECT_TRUE(app.Wiring()->Engine().get_current_user(bob) && bob);
+        if (bob)
+            for (const ClearBuffer* wrapped : {&bob->master_keys().get_wrapped_signing_key(),
+                                               &bob->master_keys().get_wrapped_encryption_key()})
+                keys.emplace_back(reinterpret_cast<const char*>(wrapped->GetData()), wrapped->GetSize());
+        return keys;
+    };
+    std::vector<std::string> old_wrapped_keys;
+    BobChangesOnRequest(
+        [&](CClientApp& app) {
+            old_wrapped_keys = wrapped_keys(app);
+            ASSERT_EQ(FilesHoldingAnyOf(bobs_folder, old_wrapped_keys),
+                      (std::vector<std::string>{"vellumcrest.dat holds 0", "vellumcrest.dat holds 1"}));
+        },
+        [&](CClientApp& app) {
+            const std::vector<std::string> new_wrapped_keys = wrapped_keys(app);
+            ASSERT_EQ(new_wrapped_keys.size(), 2u);
+            EXPECT_NE(new_wrapped_keys[0], old_wrapped_keys[0]);
+            EXPECT_NE(new_wrapped_keys[1], old_wrapped_keys[1]);
+            EXPECT_EQ(FilesHoldingAnyOf(bobs_folder, old_wrapped_keys), std::vector<std::string>{});
+        },
+        kLongChange);
+    ASSERT_EQ(old_wrapped_keys.size(), 2u);
+    EXPECT_EQ(FilesHoldingAnyOf(bobs_folder, old_wrapped_keys), std::vector<std::string>{})
+        << "after the session";
 }
 
 TEST_F(ChangePasswordOverOffice, AStricterPolicyMakesBobChangeAtHisNextLoginOnce)

@@ -113,23 +113,27 @@ TEST_F(DatastoreTransactions, ALogHasThePinnedLayout)
         ASSERT_TRUE(store.open(folder_.data_path(), true, caller));
         store.begin_transaction();
         write(store, "abc");         // appended behind the 26 bytes of the data file
-        store.delete_record(first_); // the 12 bytes at 0 become free
+        store.delete_record(first_); // the 12 bytes at 0 are wiped, then free
         fs.fail_at(1, vc::test::kOpRename, vc::test::FaultAction::stop);
         EXPECT_THROW(store.commit_transaction(nullptr), vc::test::SimulatedStop);
     }
     const std::string pinned("\x02\x00\x00\x00"                 // version 2
-                             "\xea\x01\x6a\x17"                 // Adler-32 from offset 8 on
+                             "\xf6\x01\x8a\x39"                 // Adler-32 from offset 8 on
                              "\x1a\x00\x00\x00\x00\x00\x00\x00" // data file size 26
                              "\x1a\x00\x00\x00\x00\x00\x00\x00" // entry: offset 26,
                              "\x03\x00\x00\x00"                 //   live block of 3 bytes,
                              "abc"                              //   its payload
                              "\x00\x00\x00\x00\x00\x00\x00\x00" // entry: offset 0,
+                             "\x0c\x00\x00\x00"                 //   live block of 12 bytes,
+                             "\x00\x00\x00\x00\x00\x00\x00\x00" //   zeros over the
+                             "\x00\x00\x00\x00"                 //   deleted record
+                             "\x00\x00\x00\x00\x00\x00\x00\x00" // entry: offset 0,
                              "\x0c\x00\x00\x80",                //   free block of 12 bytes
-                             43);
+                             67);
     EXPECT_EQ(read_file(folder_.companion(".dat_transaction")), pinned);
     LogBuilder log;
     log.recorded_size = 26;
-    log.live(26, "abc").free_block(0, 12);
+    log.live(26, "abc").live(0, std::string(12, '\0')).free_block(0, 12);
     EXPECT_EQ(log.bytes(), pinned);
 }
 

@@ -268,6 +268,7 @@ void vellumcrest_datastore::delete_record(std::uint32_t number)
     transaction_records_.insert(number);
     const index::place where = index_->lookup_record_data(number);
     index_->remove_record_data(number);
+    add_wipe_to_transaction_log(where.offset, where.size);
 
     std::uint64_t offset = where.offset;
     std::uint64_t size = where.size;

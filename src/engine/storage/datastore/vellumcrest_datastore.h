@@ -121,6 +121,10 @@ private:
     void flush_log_buffer();
     void append_to_log(const void* data, std::size_t size);
     void add_to_transaction_log(std::uint64_t offset, bool free, const void* data, std::uint32_t size);
+    // Overwrites a record's bytes with zeros when the log is applied: a block
+    // that becomes free would otherwise keep the replaced record readable in
+    // the data file (old keys among them). Only the record's own bytes.
+    void add_wipe_to_transaction_log(std::uint64_t offset, std::uint32_t size);
     vc::Status apply_transaction(vc::platform::File& log, mode how);
     // Pass 2 of a commit whose whole log is still in memory.
     vc::Status apply_entries(const std::uint8_t* entries, std::size_t size);

@@ -20,6 +20,10 @@
 // an entry writes the word and the payload at the offset. The checksum is
 // filled in when the transaction commits (1 until then); a committed log is
 // applied only after all of it checks out, the checksum included.
+//
+// A deleted or moved record is wiped: a live entry of zeros at its place
+// comes before the free entry (or the record) that takes the place over, so
+// that no freed block keeps the old bytes.
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 
 #include <algorithm>

@@ -95,6 +95,29 @@ void vellumcrest_datastore::add_to_transaction_log(std::uint64_t offset, bool fr
     }
 }
 
+void vellumcrest_datastore::add_wipe_to_transaction_log(std::uint64_t offset, std::uint32_t size)
+{
+    if (!log_file_.is_open() || (size & kFreeBit) != 0)
+        VC_FATAL("vellumcrest_datastore::add_wipe_to_transaction_log");
+    if (size == 0)
+        return;
+    // A live block of zeros over the record: the entries that follow (the
+    // free block that takes its place, or a record written there) apply
+    // after it, so only the block word changes again.
+    static constexpr std::uint8_t kZeros[4096] = {};
+    std::uint8_t entry[log_format::kEntryHeaderSize];
+    log_format::encode_entry_header(entry,
+                                    log_format::EntryHeader{offset, log_format::block_word(false, size)});
+    append_to_log(entry, sizeof entry);
+    log_checksum_ = log_format::extend_checksum(log_checksum_, entry, sizeof entry);
+    for (std::uint32_t left = size; left > 0;) {
+        const std::uint32_t piece = std::min<std::uint32_t>(left, sizeof kZeros);
+        append_to_log(kZeros, piece);
+        log_checksum_ = log_format::extend_checksum(log_checksum_, kZeros, piece);
+        left -= piece;
+    }
+}
+
 void vellumcrest_datastore::commit_transaction(bool* compacted)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::commit_transaction";

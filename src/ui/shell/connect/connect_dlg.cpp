@@ -686,4 +686,27 @@ void CConnectDlg::DoRememberPassword(SecretStore& secrets, const QString& profil
         WriteRememberPasswordEnabled(name, policy->AllowRememberPassword);
 }
 
+void CConnectDlg::ReplaceRememberedPassword(SecretStore& secrets, const QString& profile_name,
+                                            const ObfuscatedString& passphrase)
+{
+    if (passphrase.IsEmpty())
+        VC_FATAL("CConnectDlg::ReplaceRememberedPassword");
+    if (!secrets.IsAvailable())
+        return;
+    const QString name = profile_name.isEmpty() ? GetLastProfileName() : profile_name;
+    const QString key = SecretKey(name, kRememberPasswordValue);
+    ObfuscatedString remembered;
+    const bool held = secrets.Load(key, remembered);
+    const bool current = held && remembered.Compare(passphrase) == 0;
+    remembered.Empty();
+    if (!held || current)
+        return;
+    if (!secrets.Store(key, passphrase)) {
+        LogMessage(
+            "CConnectDlg::ReplaceRememberedPassword: the keychain did not keep the new pass phrase; the "
+            "old one is forgotten");
+        secrets.Remove(key);
+    }
+}
+
 } // namespace vc::shell

@@ -93,6 +93,13 @@ public:
     // Asking to remember without a pass phrase or a policy is fatal.
     static void DoRememberPassword(SecretStore& secrets, const QString& profile_name, bool remember,
                                    const ObfuscatedString& passphrase, const COfficeOptions* policy);
+    // After the office accepted a new pass phrase: a pass phrase remembered
+    // for the profile (the last one when the name is empty) becomes the new
+    // one, or is forgotten when the keychain does not keep it, so that the
+    // next connect does not send the old one. Nothing is remembered where
+    // nothing was.
+    static void ReplaceRememberedPassword(SecretStore& secrets, const QString& profile_name,
+                                          const ObfuscatedString& passphrase);
 
     bool SettingsShown() const { return settings_shown_; }
     bool ChangeHandlerArmed() const { return change_handler_armed_; }

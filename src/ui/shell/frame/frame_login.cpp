@@ -47,6 +47,17 @@ void CMainFrameSession::MakeSecureDeleteFlushDialog()
         ports_.secure_delete_dialogs.MakeFlushDialog(ports_.frame.GetOfficeOptions().AllowSecureDeleteSkip);
 }
 
+void CMainFrameSession::FollowAcceptedPassphrase()
+{
+    ObfuscatedString passphrase;
+    if (ports_.engine.get_current_user_passphrase(passphrase) && !passphrase.IsEmpty())
+        CConnectDlg::ReplaceRememberedPassword(ports_.secrets, QString(), passphrase);
+    else
+        LogMessage("CMainFrame::FollowAcceptedPassphrase: the pass phrase could not be read; remembered one "
+                   "kept");
+    passphrase.Empty();
+}
+
 void CMainFrameSession::OnLoginComplete(std::uint32_t summary_id)
 {
     MainFramePort& frame = ports_.frame;

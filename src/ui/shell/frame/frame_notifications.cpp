@@ -5,9 +5,12 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/text/shown_outside_name.h"
+#include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
+#include "ui/shell/actions/action_types.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/central/dispatch_codes.h"
+#include "ui/shell/central/session_stamp.h"
 #include "ui/shell/frame/main_frame_session.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
@@ -195,7 +198,15 @@ void CMainFrameSession::OnDisconnected(std::uint32_t tell_user)
 void CMainFrameSession::OnRequestSucceeded(std::uint32_t request_id, std::uint32_t data_id,
                                            std::uint32_t session_stamp)
 {
+    // An accepted change of the user's own record may carry a new pass phrase
+    // (a change on request, at login, or the first login's own).
+    const Action* answered = ports_.central.Pump().Queue().CurrentAction();
+    const bool own_record =
+        answered != nullptr && answered->request_id == request_id &&
+        (answered->type == kModifyCurrentUser || answered->type == kModifyUserAndOfficeOptions);
     ports_.central.OnServerRequestResponse(kSucceededIndex, request_id, data_id, session_stamp);
+    if (own_record && session_stamp == CurrentSessionStamp())
+        FollowAcceptedPassphrase();
     if (ports_.frame.AreLoginChecksDone())
         return;
     // A check's own update still waits for its answer; that answer goes on.

@@ -122,6 +122,9 @@ public:
     void OnLoginStageFailed(const QString& text);
     void OnDisconnected(std::uint32_t tell_user);
     void OnLoginComplete(std::uint32_t summary_id);
+    // The office accepted a change of the user's own record: the session's
+    // pass phrase may be a new one, which a remembered one must follow.
+    void FollowAcceptedPassphrase();
     void OnRequestSucceeded(std::uint32_t request_id, std::uint32_t data_id, std::uint32_t session_stamp);
     void OnRequestFailed(std::uint32_t request_id, std::uint32_t data_id, std::uint32_t session_stamp);
     void OnServerNotificationCode(std::int32_t index, std::uint32_t first, std::uint32_t data_id,

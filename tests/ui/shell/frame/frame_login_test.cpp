@@ -4,6 +4,8 @@
 #include "frame_fixture.h"
 
 #include "engine/protocol/client/vellumcrest_client_records.h"
+#include "ui/shell/actions/action_types.h"
+#include "ui/shell/connect/connect_settings.h"
 
 #include <algorithm>
 
@@ -101,6 +103,53 @@ TEST(FrameLogin, ThePassphraseIsRememberedOnlyWhenAskedAndKnown)
             ASSERT_FALSE(calls.empty());
             EXPECT_EQ(calls.front().rfind(c.keychain_call, 0), 0u) << calls.front();
         }
+    }
+}
+
+// The office's answer to a change of the user's own record: a remembered
+// pass phrase follows the session's, which the engine has taken over when
+// the record carried a new one; where none was remembered none is stored.
+TEST(FrameLogin, AnAcceptedChangeOfTheOwnRecordReplacesTheRememberedPassphrase)
+{
+    struct Case
+    {
+        const char* name;
+        bool remembered;
+        std::int32_t type;
+        std::int32_t answer_code;   // 17 accepted, 18 refused
+        const char* keychain_after; // "" when nothing is remembered
+    };
+    const Case cases[] = {
+        {"change accepted", true, vc::shell::kModifyCurrentUser, 17, "new horse"},
+        {"change with office data accepted", true, vc::shell::kModifyUserAndOfficeOptions, 17, "new horse"},
+        {"change refused", true, vc::shell::kModifyCurrentUser, 18, "correct horse"},
+        {"another request accepted", true, vc::shell::kModifyUserOptions, 17, "correct horse"},
+        {"nothing remembered", false, vc::shell::kModifyCurrentUser, 17, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        f.harness.frame.policy.AllowRememberPassword = true;
+        f.harness.engine.script.current_passphrase = "correct horse";
+        f.profile.remember_password = c.remembered;
+        f.LogIn();
+        f.harness.frame.login_checks_done = true;
+        const QString key =
+            vc::shell::SecretKey(vc::shell::GetLastProfileName(), vc::shell::kRememberPasswordValue);
+        ASSERT_EQ(f.harness.secrets.Holds(key), c.remembered);
+
+        auto change = std::make_unique<Action>();
+        change->type = c.type;
+        change->request_id = 7;
+        f.pump().Queue().SetCurrentAction(std::move(change));
+        f.harness.engine.script.current_passphrase = "new horse";
+        if (c.answer_code == 18)
+            f.harness.prompter.Answer(PromptAnswer::Ok); // "Modify current user info failed."
+        f.Code(c.answer_code, 7, vc::shell::CentralInterface::kNoData);
+
+        ObfuscatedString kept;
+        EXPECT_EQ(f.harness.secrets.Load(key, kept), !std::string(c.keychain_after).empty());
+        EXPECT_EQ(kept.Compare(c.keychain_after), 0);
     }
 }
 
