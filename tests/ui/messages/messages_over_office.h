@@ -166,13 +166,27 @@ protected:
         std::int64_t SendMessage(const std::string& to, const std::string& subject,
                                  const std::string& text = "The totals are final.", bool receipt = false)
         {
+            return SendMessageClaiming(user_name, {to}, {to}, subject, text, receipt);
+        }
+        // What a modified client can create: a header that names any sender
+        // and any recipients, shared with the readers whatever it names.
+        std::int64_t SendMessageClaiming(const std::string& sender,
+                                         const std::vector<std::string>& recipients,
+                                         const std::vector<std::string>& readers, const std::string& subject,
+                                         const std::string& text = "The totals are final.",
+                                         bool receipt = false)
+        {
             VellumcrestMessage header;
             header.Subject = subject;
-            header.Sender = user_name;
-            header.Recipients = {WipedText(to)};
+            header.Sender = sender;
+            for (const std::string& recipient : recipients)
+                header.Recipients.emplace_back(recipient);
             VellumcrestMessageMetadata body;
             body.Text = text;
             body.ReceiptRequested = receipt;
+            share_entries shares{{user_name, 4095}};
+            for (const std::string& reader : readers)
+                shares.emplace_back(reader, 1);
             vellumcrest_client::create_parameters parameters(1);
             auto& p = parameters[0];
             p.user_directory_timestamp = kOfficeKeyTimestamp;
@@ -180,7 +194,7 @@ protected:
             p.header = &header;
             p.metadata = &body;
             p.unique_id.reset();
-            p.share_list = make_share_list({{user_name, 4095}, {to, 1}});
+            p.share_list = make_share_list(shares);
             std::int32_t id = -1;
             if (!window.engine.client.enqueue_create_objects(parameters, id))
                 return 0;

@@ -13,6 +13,7 @@
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/session_ports/office_options.h"
+#include "ui/components/users/vouched_sender.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/ports/account_dialogs.h"
@@ -481,7 +482,7 @@ void CChatInterface::ServerNotificationChatMessage(std::int64_t chat_id, const Q
     }
     // The engine vouches for the notification's sender, not for the name
     // the sender wrote into the payload.
-    if (QString::fromStdString(line->Sender.str()) != user_name) {
+    if (!IsVouchedSender(line->Sender.view(), user_name.toStdString())) {
         LogMessageFormat("CChatInterface::ServerNotificationChatMessage: a line of chat %lld from %s names "
                          "another sender; dropped",
                          static_cast<long long>(chat_id), user_name.toStdString().c_str());

@@ -20,6 +20,7 @@
 #include "ui/messages/model/message_private_data.h"
 #include "ui/messages/model/message_read_rules.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/model/vouched_message_header.h"
 #include "ui/messages/prompts/message_prompt_results.h"
 #include "ui/messages/prompts/msg_archive_choice_dlg.h"
 #include "ui/shell/central/central_interface.h"
@@ -31,8 +32,7 @@
 namespace {
 
 constexpr std::uint32_t kArchiveParts =
-    vellumcrest_object_info::kCreation | vellumcrest_object_info::kHeaderObject |
-    vellumcrest_object_info::kMetadataObject | vellumcrest_object_info::kPrivateData;
+    kVouchedHeaderParts | vellumcrest_object_info::kMetadataObject | vellumcrest_object_info::kPrivateData;
 constexpr char kCaption[] = "Vellumcrest";
 
 int WriteBytes(vc::platform::FileSystem& files, const vc::platform::File& file, std::uint64_t& offset,
@@ -72,7 +72,7 @@ bool CMsgInterface::WriteArchiveBlocks(vc::platform::FileSystem& files, const vc
                              static_cast<long long>(id));
             return false;
         }
-        const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
+        const VellumcrestMessage* header = VouchedMessageHeader(info, "CMsgInterface::CreateArchiveFile");
         const auto* metadata = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
         const auto* private_data =
             dynamic_cast<const VellumcrestMessagePrivateData*>(info.private_data_object.get());

@@ -194,7 +194,8 @@ void CMsgInterface::QueueSourceMark(const MsgFrameInfo& info, std::uint32_t owne
             return;
         }
     }
-    const VellumcrestMessagePrivateData* const data = PartsOf(source).private_data;
+    const auto* const data =
+        dynamic_cast<const VellumcrestMessagePrivateData*>(source.private_data_object.get());
     if (data != nullptr && (reply ? data->Replied : data->Forwarded))
         return;
     auto change = std::make_unique<VellumcrestMessagePrivateDataChanges>();

@@ -69,7 +69,7 @@ std::uint64_t CMsgInterface::ComputeEnableWord(const vellumcrest_object_info& in
 {
     // View, Audit and Send Email Notification need nothing of the session.
     std::uint64_t word = MessageBit(1) | MessageBit(9) | MessageBit(10);
-    const Parts parts = PartsOf(info);
+    const Parts parts = PartsOf(info, "CMsgInterface::ComputeEnableWord");
     if (parts.header == nullptr || parts.private_data == nullptr)
         return word;
     const bool online = IsSessionOnline();

@@ -9,6 +9,7 @@
 #include "ui/messages/model/message_private_data.h"
 #include "ui/messages/model/message_read_rules.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/model/vouched_message_header.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/options/user_options.h"
@@ -16,9 +17,9 @@
 
 #include <algorithm>
 
-CMsgInterface::Parts CMsgInterface::PartsOf(const vellumcrest_object_info& info)
+CMsgInterface::Parts CMsgInterface::PartsOf(const vellumcrest_object_info& info, const char* reader)
 {
-    return {dynamic_cast<const VellumcrestMessage*>(info.header_object.get()),
+    return {VouchedMessageHeader(info, reader),
             dynamic_cast<const VellumcrestMessagePrivateData*>(info.private_data_object.get())};
 }
 
@@ -37,7 +38,7 @@ void CMsgInterface::AssignToFilters(const vellumcrest_object_info& info)
         return;
     const auto id = static_cast<std::int64_t>(info.object_id);
     RemoveFromAllFilters(id);
-    const Parts parts = PartsOf(info);
+    const Parts parts = PartsOf(info, "CMsgInterface::AssignToFilters");
     if (parts.header == nullptr || parts.private_data == nullptr) {
         LogMessageFormat(
             "CMsgInterface::AssignToFilters: message %lld has no readable header or private data",

@@ -16,7 +16,8 @@
 // name filters: a stored filter outside 201 to 207 becomes 201, a filter the
 // user's options hide becomes 201 (the inbox too, logged). Messages that
 // vanished leave every filter and row; a message whose header or private
-// data cannot be read is logged and listed nowhere.
+// data cannot be read, or whose header names a sender other than its signed
+// creator, is logged and listed nowhere.
 //
 // Fatal (the program's own misuse): a command code outside 62 to 81 asked
 // for its enabling, a selected message without an enable word, the state
@@ -26,6 +27,7 @@
 #include "ui/messages/compose/msg_compose_frame.h"
 #include "ui/messages/controller/msg_system_ports.h"
 #include "ui/messages/controller/spare_compose_frame.h"
+#include "ui/messages/model/vouched_message_header.h"
 #include "ui/messages/ports/message_pane_view.h"
 #include "ui/messages/state/msg_state.h"
 #include "ui/shell/ports/login_summary.h"
@@ -116,9 +118,9 @@ public:
     // Read, Flag and Restore.
     static constexpr std::uint64_t kOfflineMask = 0x9BD;
     // The object parts the filters and the enable word read.
-    static constexpr std::uint32_t kSortParts =
-        vellumcrest_object_info::kLock | vellumcrest_object_info::kHeaderObject |
-        vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kPrivateData;
+    static constexpr std::uint32_t kSortParts = vellumcrest_object_info::kLock | kVouchedHeaderParts |
+                                                vellumcrest_object_info::kVersionSummary |
+                                                vellumcrest_object_info::kPrivateData;
 
     explicit CMsgInterface(const MsgInterfacePorts& ports);
     CMsgInterface(const CMsgInterface&) = delete;
@@ -295,7 +297,9 @@ private:
         const VellumcrestMessage* header = nullptr;
         const VellumcrestMessagePrivateData* private_data = nullptr;
     };
-    static Parts PartsOf(const vellumcrest_object_info& info);
+    // The header only when it names the message's creator (the snapshot
+    // holds kVouchedHeaderParts); reader names the caller in the log.
+    static Parts PartsOf(const vellumcrest_object_info& info, const char* reader);
     vc::shell::CHostTreeView* FilterTree() const;
     MessagePaneView& View() const;
     void Log(const QString& text) const;

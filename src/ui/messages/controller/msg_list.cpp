@@ -10,6 +10,7 @@
 #include "ui/messages/model/message_private_data.h"
 #include "ui/messages/model/message_read_rules.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/model/vouched_message_header.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/ports/engine_port.h"
@@ -18,8 +19,7 @@
 namespace {
 
 constexpr std::uint32_t kRowParts =
-    vellumcrest_object_info::kCreation | vellumcrest_object_info::kHeaderObject |
-    vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kPrivateData;
+    kVouchedHeaderParts | vellumcrest_object_info::kVersionSummary | vellumcrest_object_info::kPrivateData;
 
 QString RowText(const WipedText& text)
 {
@@ -83,7 +83,7 @@ void CMsgInterface::RefreshList()
 
 void CMsgInterface::FillRow(const vellumcrest_object_info& info, bool update)
 {
-    const Parts parts = PartsOf(info);
+    const Parts parts = PartsOf(info, "CMsgInterface::FillRow");
     const auto id = static_cast<std::int64_t>(info.object_id);
     if (parts.header == nullptr || parts.private_data == nullptr) {
         LogMessageFormat("CMsgInterface::FillRow: message %lld has no readable header or private data",

@@ -16,6 +16,7 @@
 #include "ui/messages/model/message_private_data.h"
 #include "ui/messages/model/message_private_data_changes.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/model/vouched_message_header.h"
 #include "ui/messages/prompts/mark_hidden_msg_confirm_dialog.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/options/user_options.h"
@@ -30,8 +31,7 @@ constexpr int kYes = 1;
 constexpr std::uint32_t kEmptyDeletedParts =
     vellumcrest_object_info::kPrivateData | vellumcrest_object_info::kLock;
 constexpr std::uint32_t kAuditParts = 0x23C50;
-constexpr std::uint32_t kNoticeParts =
-    vellumcrest_object_info::kShareList | vellumcrest_object_info::kHeaderObject;
+constexpr std::uint32_t kNoticeParts = vellumcrest_object_info::kShareList | kVouchedHeaderParts;
 constexpr char kVanishedOne[] = "One of the message you have selected no longer exists.";
 constexpr char kNothingToDestroy[] = "There are no message that can be permanently destroyed at this time.";
 constexpr char kAuditVanished[] = "Message no longer exists";
@@ -182,7 +182,7 @@ void CMsgInterface::SendEmailNotification()
             vellumcrest_object_info info;
             const bool read = ports_.engine.get_object_info(id, kNoticeParts, info) && info.has(kNoticeParts);
             const auto* header =
-                read ? dynamic_cast<const VellumcrestMessage*>(info.header_object.get()) : nullptr;
+                read ? VouchedMessageHeader(info, "CMsgInterface::SendEmailNotification") : nullptr;
             if (header == nullptr) {
                 if (!read)
                     RemoveFromAllFilters(id);

@@ -3,15 +3,15 @@
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/messages/model/message_metadata.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/model/vouched_message_header.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/engine_port.h"
 
 namespace {
 
-constexpr std::uint32_t kPreviewParts = vellumcrest_object_info::kHeaderObject |
-                                        vellumcrest_object_info::kMetadataObject |
-                                        vellumcrest_object_info::kVersionSummary;
+constexpr std::uint32_t kPreviewParts =
+    kVouchedHeaderParts | vellumcrest_object_info::kMetadataObject | vellumcrest_object_info::kVersionSummary;
 
 } // namespace
 
@@ -36,7 +36,7 @@ void CMsgInterface::UpdatePreview()
         RemoveFromAllFilters(id);
         return;
     }
-    const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
+    const VellumcrestMessage* header = VouchedMessageHeader(info, "CMsgInterface::UpdatePreview");
     if (header == nullptr) {
         Log(QString::asprintf("CMsgInterface::UpdatePreview: message %lld has no readable header",
                               static_cast<long long>(id)));

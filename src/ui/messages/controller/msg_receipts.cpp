@@ -21,6 +21,7 @@
 #include "ui/messages/model/message_private_data_changes.h"
 #include "ui/messages/model/message_read_rules.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/model/vouched_message_header.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/central/central_interface.h"
@@ -33,9 +34,8 @@ namespace {
 constexpr std::int32_t kReceiptSetKeySignatures = 5;
 constexpr std::int32_t kUntrusted = 1;
 constexpr std::int32_t kReaderPermission = 1;
-constexpr std::uint32_t kReceiptParts = vellumcrest_object_info::kHeaderObject |
-                                        vellumcrest_object_info::kMetadataObject |
-                                        vellumcrest_object_info::kPrivateData;
+constexpr std::uint32_t kReceiptParts =
+    kVouchedHeaderParts | vellumcrest_object_info::kMetadataObject | vellumcrest_object_info::kPrivateData;
 constexpr char kReceiptsCaption[] = "Vellumcrest";
 constexpr char kReceiptQuestion[] =
     "A receipt has been requested by the sender of this message.\n\nDo you wish to send a receipt?";
@@ -171,7 +171,7 @@ bool CMsgInterface::AskAndSendReceipt(std::int64_t id, bool ask, std::uint32_t o
         RemoveFromAllFilters(id);
         return false;
     }
-    const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
+    const VellumcrestMessage* header = VouchedMessageHeader(info, "CMsgInterface::AskAndSendReceipt");
     const auto* metadata = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
     const auto* private_data =
         dynamic_cast<const VellumcrestMessagePrivateData*>(info.private_data_object.get());

@@ -12,6 +12,7 @@
 #include "ui/messages/controller/reply_text.h"
 #include "ui/messages/model/message_metadata.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/model/vouched_message_header.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/engine_port.h"
@@ -22,9 +23,7 @@
 namespace {
 
 // Creation time, header and text.
-constexpr std::uint32_t kAnswerParts = vellumcrest_object_info::kCreation |
-                                       vellumcrest_object_info::kHeaderObject |
-                                       vellumcrest_object_info::kMetadataObject;
+constexpr std::uint32_t kAnswerParts = kVouchedHeaderParts | vellumcrest_object_info::kMetadataObject;
 constexpr char kGone[] = "Message no longer exists.";
 
 // How the original text is quoted.
@@ -45,7 +44,7 @@ bool LookUpFullName(vc::shell::EnginePort& engine, const std::string& user_name,
 std::string AnswerText(vc::shell::EnginePort& engine, const vellumcrest_object_info& info,
                        const Quoting& quoting)
 {
-    const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
+    const VellumcrestMessage* header = VouchedMessageHeader(info, "CMsgInterface::BuildReplyText");
     const auto* metadata = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
     if (header == nullptr || metadata == nullptr)
         FatalErrorWithText(__FILE__, "CMsgInterface::BuildReplyText", __LINE__, "no header or text");
@@ -140,7 +139,7 @@ bool CMsgInterface::OpenAnswer(std::int64_t id, const AnswerKind& kind)
             return false;
         }
     }
-    const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
+    const VellumcrestMessage* header = VouchedMessageHeader(info, kind.function);
     const auto* metadata = dynamic_cast<const VellumcrestMessageMetadata*>(info.metadata_object.get());
     if (header == nullptr || metadata == nullptr) {
         LogMessageFormat("%s: message %lld has no readable header or text", kind.function,

@@ -8,14 +8,14 @@
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/messages/model/message_metadata.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/model/vouched_message_header.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/ports/engine_port.h"
 
 namespace {
 
 constexpr std::uint32_t kViewMessageParts =
-    vellumcrest_object_info::kCreation | vellumcrest_object_info::kHeaderObject |
-    vellumcrest_object_info::kMetadataObject | vellumcrest_object_info::kVersionSummary;
+    kVouchedHeaderParts | vellumcrest_object_info::kMetadataObject | vellumcrest_object_info::kVersionSummary;
 static_assert(kViewMessageParts == 0x4301);
 
 const QString kViewUploadingQuestion =
@@ -42,7 +42,7 @@ bool CMsgInterface::ViewMessage(std::int64_t id)
             return false;
         }
     }
-    const auto* header = dynamic_cast<const VellumcrestMessage*>(object.header_object.get());
+    const VellumcrestMessage* header = VouchedMessageHeader(object, "CMsgInterface::ViewMessage");
     const auto* metadata = dynamic_cast<const VellumcrestMessageMetadata*>(object.metadata_object.get());
     if (header == nullptr || metadata == nullptr) {
         LogMessageFormat("CMsgInterface::ViewMessage: message %lld has no readable header or text",

@@ -45,7 +45,9 @@ public:
     bool IsSenderARecipient() const;
 
     WipedText Subject;
-    // The author's user name.
+    // The author's user name, as the author's client wrote it: readers take
+    // the header through VouchedMessageHeader, which holds it to the
+    // message's signed creator.
     WipedText Sender;
     WipedTextList Recipients;
     bool HasAttachments = false;

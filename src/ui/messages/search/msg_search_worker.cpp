@@ -7,6 +7,7 @@
 #include "ui/messages/model/message_metadata.h"
 #include "ui/messages/model/message_private_data.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/messages/model/vouched_message_header.h"
 #include "ui/shell/ports/engine_port.h"
 
 #include <algorithm>
@@ -57,8 +58,8 @@ bool MsgSearchMatcher::Contains(std::string_view field, const std::string& part)
 
 bool MsgSearchMatcher::Matches(const Info& info) const
 {
-    const auto* header = dynamic_cast<const VellumcrestMessage*>(info.header_object.get());
-    if (!info.has(Info::kHeaderObject) || header == nullptr)
+    const VellumcrestMessage* header = VouchedMessageHeader(info, "MessageSearchThread");
+    if (header == nullptr)
         return SearchPartUnreadable(info, "header");
     if ((fetch_mask_ & Info::kPrivateData) != 0) {
         const auto* private_data =

@@ -48,6 +48,9 @@ inline void DescribeMessage(const MsgSpec& spec, std::uint32_t flags, vellumcres
 {
     info.object_type = 2;
     info.presence_flags = flags;
+    // The engine's signed creator: the sender of an honest message.
+    if ((flags & vellumcrest_object_info::kCreation) != 0)
+        info.creator_name = spec.sender;
     if ((flags & vellumcrest_object_info::kHeaderObject) != 0) {
         auto header = std::make_unique<VellumcrestMessage>();
         header->Subject = "Figures";

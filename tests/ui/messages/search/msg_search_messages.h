@@ -89,6 +89,8 @@ private:
         info.object_type = 2;
         info.create_time = message.create_time;
         info.modify_time = message.create_time;
+        if ((flags & Info::kCreation) != 0)
+            info.creator_name = message.sender;
         if ((flags & Info::kHeaderObject) != 0 && !message.header_unreadable) {
             auto header = std::make_unique<VellumcrestMessage>();
             header->Subject = message.subject;

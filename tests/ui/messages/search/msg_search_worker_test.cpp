@@ -278,5 +278,36 @@ TEST(MsgSearchWorkerStopTest, StopAfterThreeOfTenKeepsTheMatchesAndCountsTheRest
     EXPECT_EQ(messages.masks().size(), 3u);
 }
 
+TEST(MsgSearchWorkerSenderTest, AMessageWhoseHeaderNamesAnotherSenderThanItsCreatorIsNeverFound)
+{
+    FakeEngine engine;
+    std::vector<SearchMessage> list(3);
+    list[0].sender = "bob";
+    // bob's client wrote carol, and alice herself, as the sender.
+    list[1].sender = "carol";
+    list[2].sender = "alice";
+    list[2].recipients = {"dave"};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].id = static_cast<std::int64_t>(i + 1);
+        list[i].subject = "Figures";
+    }
+    SearchMessages messages(engine, list);
+    // bob signed all three.
+    auto describe = engine.script.object_info;
+    engine.script.object_info = [describe](std::int64_t id, std::uint32_t flags,
+                                           vellumcrest_object_info& info) {
+        if (!describe(id, flags, info))
+            return false;
+        if ((flags & Info::kCreation) != 0)
+            info.creator_name = "bob";
+        return true;
+    };
+    std::atomic<bool> stop{false};
+    RecordingProgress progress;
+    MsgSearchResults results;
+    MessageSearchThread(engine, Text("figures"), stop, progress, results);
+    EXPECT_EQ(results.found_ids, (Ids{1}));
+}
+
 } // namespace
 } // namespace vc::test::msg_search
