@@ -6,6 +6,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "ui/components/ports/clock.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/creation/chat_log_name.h"
 #include "ui/documents/creation/write_content.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/state/document_create_settings.h"
@@ -106,9 +107,10 @@ bool CDocInterface::CreateChatLogDoc(const ChatLogRecord& chat)
         participants_in_name.append(FileNameSafeText(participants.back()));
     }
     const QString end_time = QString::fromStdString(DateTimeFormat(chat.end_time));
+    // Room is left for the number a taken name gets.
+    const auto number_room = static_cast<std::size_t>(NumberedName(QString(), kMostNumberedNames).size());
     const QString base_name =
-        QStringLiteral("Chat Log (%1) %2.rtf")
-            .arg(participants_in_name.join(QStringLiteral(", ")), FileNameSafeText(end_time));
+        ChatLogFileName(participants_in_name, FileNameSafeText(end_time), kMostFileNameBytes - number_room);
     QString name;
     QString path;
     if (!FindUniqueCreateName(base_name, folders, name, path, operation))

@@ -2,6 +2,7 @@
 
 #include "ui/documents/model/wiped_text.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace vc::messages {
@@ -9,6 +10,16 @@ namespace vc::messages {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kBlockOpen = "<VELLUMCREST MESSAGE>";
+constexpr std::string_view kBlockClose = "</VELLUMCREST MESSAGE>";
+
+// Control characters go into the file as hexadecimal escapes, never raw; the
+// tab stays a tab, CR and LF become paragraph marks.
+bool IsEscapedControl(char32_t code_point)
+{
+    return (code_point < 0x20 && code_point != '\t' && code_point != '\r' && code_point != '\n') ||
+           code_point == 0x7F;
+}
 
 // The code point starting at text[at], and how many bytes it took; a byte
 // that starts no well-formed sequence is one U+FFFD.
@@ -68,7 +79,8 @@ void AppendUnicode(std::string& out, char32_t code_point)
     AppendUnicodeUnit(out, static_cast<std::uint16_t>(0xDC00 + (offset & 0x3FF)));
 }
 
-// "\r\n" becomes "\n", then every "\n" the paragraph mark and CR LF.
+// "\r\n" becomes "\n", then every "\n" and every lone "\r" the paragraph
+// mark and CR LF: a reader would break the line at either.
 std::string ParagraphMarks(std::string_view text)
 {
     std::string out;
@@ -76,12 +88,74 @@ std::string ParagraphMarks(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             continue;
-        if (text[i] == '\n')
+        if (text[i] == '\n' || text[i] == '\r')
             out += "\\par\r\n";
         else
             out += text[i];
     }
     return out;
+}
+
+// How many bytes of the line break at text[at], 0 when none starts there:
+// LF, CR, VT and FF, and NEL, the line and the paragraph separator, which
+// some readers show as breaks too.
+std::size_t LineBreakLength(std::string_view text, std::size_t at)
+{
+    switch (text[at]) {
+    case '\n':
+    case '\r':
+    case '\v':
+    case '\f':
+        return 1;
+    default:
+        break;
+    }
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("\xC2\x85"))
+        return 2;
+    if (rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9"))
+        return 3;
+    return 0;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view start)
+{
+    if (text.size() < start.size())
+        return false;
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        const auto a = static_cast<unsigned char>(text[i]);
+        const auto b = static_cast<unsigned char>(start[i]);
+        if (std::tolower(a) != std::tolower(b))
+            return false;
+    }
+    return true;
+}
+
+// Whether a line starting at text[at] would read as a block's marker: one
+// after any blanks, tabs and '>' characters.
+bool LooksLikeMarker(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '>'))
+        ++at;
+    const std::string_view rest = text.substr(at);
+    return StartsWithIgnoringCase(rest, kBlockOpen) || StartsWithIgnoringCase(rest, kBlockClose);
+}
+
+// Appends a field of another user's words so that none of its lines can
+// read as a block's marker: such a line gets one '>' in front, as mail
+// boxes do with a "From " line, so that one message cannot pass for two.
+void AppendGuarded(std::string& out, std::string_view field, bool starts_line)
+{
+    bool line_start = starts_line;
+    for (std::size_t at = 0; at < field.size();) {
+        if (line_start && LooksLikeMarker(field, at))
+            out += '>';
+        const std::size_t line_break = LineBreakLength(field, at);
+        line_start = line_break != 0;
+        const std::size_t length = line_start ? line_break : 1;
+        out.append(field.substr(at, length));
+        at += length;
+    }
 }
 
 } // namespace
@@ -98,6 +172,12 @@ std::string EscapeArchiveText(std::string_view utf8)
         if (code_point == '{' || code_point == '}' || code_point == '\\') {
             out += '\\';
             out += static_cast<char>(code_point);
+        } else if (code_point == 0) {
+            // Dropped: a zero byte ends the text for many readers.
+        } else if (IsEscapedControl(code_point)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\'%02x", static_cast<unsigned>(code_point));
+            out += escape;
         } else if (code_point < 0x80) {
             out += static_cast<char>(code_point);
         } else {
@@ -118,23 +198,35 @@ std::string ArchiveNamePair(std::string_view full_name, std::string_view user_na
 
 std::string FormatArchiveBlock(const ArchiveBlock& block)
 {
-    std::string text = "<VELLUMCREST MESSAGE>\r\nFrom: ";
-    text += ArchiveNamePair(block.sender_full_name, block.sender);
+    std::string text(kBlockOpen);
     // Appended piece by piece: no temporary copy of a field is left unwiped.
-    text.append("\r\nSent: ").append(block.sent);
-    text.append("\r\nTo: ").append(block.recipients);
-    text.append("\r\nSubject: ").append(block.subject).append("\r\n");
+    text += "\r\nFrom: ";
+    AppendGuarded(text, block.sender_full_name, false);
+    text += " (";
+    AppendGuarded(text, block.sender, false);
+    text += ')';
+    text += "\r\nSent: ";
+    AppendGuarded(text, block.sent, false);
+    text += "\r\nTo: ";
+    AppendGuarded(text, block.recipients, false);
+    text += "\r\nSubject: ";
+    AppendGuarded(text, block.subject, false);
+    text += "\r\n";
     if (block.marked_for_deletion)
         text += "Marked as deleted\r\n";
     if (block.unread)
         text += "Unread\r\n";
     if (block.flag != 0) {
         text += "Flagged";
-        if (!block.flag_text.empty())
-            text.append(": ").append(block.flag_text);
+        if (!block.flag_text.empty()) {
+            text += ": ";
+            AppendGuarded(text, block.flag_text, false);
+        }
         text += "\r\n";
     }
-    text.append("\r\n").append(block.text).append("\r\n</VELLUMCREST MESSAGE>\r\n\r\n");
+    text += "\r\n";
+    AppendGuarded(text, block.text, true);
+    text.append("\r\n").append(kBlockClose).append("\r\n\r\n");
 
     std::string escaped = EscapeArchiveText(text);
     WipePlainText(text);

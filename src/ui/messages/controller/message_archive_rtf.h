@@ -11,12 +11,15 @@
 //   Subject: subject\r\n[Marked as deleted\r\n][Unread\r\n][Flagged[: note]\r\n]\r\n
 //   text\r\n</VELLUMCREST MESSAGE>\r\n\r\n
 // with every field escaped for RTF, then every "\r\n" turned into "\n" and
-// every "\n" into "\par\r\n". The fields are other users' words: "{", "}"
-// and "\" are escaped so that no text can change the document around it,
-// and every character beyond ASCII is written as \uN? (the head sets \uc1,
-// one fallback character), so UTF-8 text arrives intact whatever the
-// reader's code page. Text that is not valid UTF-8 arrives with each bad
-// byte replaced by U+FFFD.
+// every "\n" and lone "\r" into "\par\r\n". The fields are other users'
+// words: "{", "}" and "\" are escaped so that no text can change the
+// document around it, and every character beyond ASCII is written as \uN?
+// (the head sets \uc1, one fallback character), so UTF-8 text arrives intact
+// whatever the reader's code page. Text that is not valid UTF-8 arrives with
+// each bad byte replaced by U+FFFD. No control byte is written raw: a zero
+// is dropped, the others but tab, CR and LF become \'hh. A line of a field
+// that would read as a block's marker (after any blanks, tabs and '>', in
+// any letter case) gets one '>' in front, so one message never reads as two.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,9 +48,10 @@ struct ArchiveBlock
     std::string text;
 };
 
-// The text escaped for the archive: "{", "}" and "\" with a backslash, every
-// other ASCII byte as it is, each character beyond as \uN? (N the signed
-// 16-bit UTF-16 unit, two for a character beyond the basic plane).
+// The text escaped for the archive: "{", "}" and "\" with a backslash, a
+// zero dropped, other control bytes but tab, CR and LF as \'hh, every other
+// ASCII byte as it is, each character beyond as \uN? (N the signed 16-bit
+// UTF-16 unit, two for a character beyond the basic plane).
 std::string EscapeArchiveText(std::string_view utf8);
 
 // The block's bytes, ready to write.

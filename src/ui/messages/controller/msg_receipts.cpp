@@ -39,11 +39,13 @@ constexpr std::uint32_t kReceiptParts =
 constexpr char kReceiptsCaption[] = "Vellumcrest";
 constexpr char kReceiptQuestion[] =
     "A receipt has been requested by the sender of this message.\n\nDo you wish to send a receipt?";
-constexpr char kReceiptSubject[] = "Message Receipt: %s";
+// Filled in one pass with QString::arg, never printf: a subject is another
+// user's bytes, a zero among them included, and must arrive whole.
+constexpr char kReceiptSubject[] = "Message Receipt: %1";
 constexpr char kReceiptText[] =
     "This receipt notification has been automatically generated.\n\nThis message "
-    "confirms that %s has viewed the message with the following subject:\n\n%s\n\n"
-    "This event occured: %s.\n";
+    "confirms that %1 has viewed the message with the following subject:\n\n%2\n\n"
+    "This event occured: %3.\n";
 constexpr char kNoKeysOne[] =
     "The recipient of this receipt does not have sufficient keys. The receipt cannot be sent at this time.";
 constexpr char kNoKeysSeveral[] = "One or more of the recipients of these receipts does not have sufficient "
@@ -190,12 +192,10 @@ bool CMsgInterface::AskAndSendReceipt(std::int64_t id, bool ask, std::uint32_t o
                                       PromptButtons::YesNo) != PromptAnswer::Yes)
         return false;
 
-    const QByteArray subject = QByteArray::fromStdString(header->Subject.str());
-    const QByteArray user_name = user.toUtf8();
-    const QByteArray now = QByteArray::fromStdString(LongDateTimeFormat(ports_.clock.Now()));
-    const QString receipt_subject = QString::asprintf(kReceiptSubject, subject.constData());
-    const QString receipt_text =
-        QString::asprintf(kReceiptText, user_name.constData(), subject.constData(), now.constData());
+    const QString subject = QString::fromStdString(header->Subject.str());
+    const QString now = QString::fromStdString(LongDateTimeFormat(ports_.clock.Now()));
+    const QString receipt_subject = QString::fromLatin1(kReceiptSubject).arg(subject);
+    const QString receipt_text = QString::fromLatin1(kReceiptText).arg(user, subject, now);
 
     const bool own_owner = owner_id == 0;
     const std::uint32_t owner = own_owner ? ports_.central.Pump().NewOwnerID() : owner_id;

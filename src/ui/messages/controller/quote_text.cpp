@@ -66,11 +66,39 @@ void AppendLine(std::string& out, std::string_view line, std::string_view prefix
     out.push_back('\n');
 }
 
+// How many bytes the character at text[at] takes: its lead byte's count,
+// cut short where a byte does not continue it; a stray byte counts alone.
+std::size_t CharacterLength(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    if (lead >= 0xF0 && lead < 0xF8)
+        length = 4;
+    else if (lead >= 0xE0 && lead < 0xF0)
+        length = 3;
+    else if (lead >= 0xC0 && lead < 0xE0)
+        length = 2;
+    std::size_t end = at + 1;
+    while (end < at + length && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    return end - at;
+}
+
+// How many characters lie between the byte positions from and to.
+std::int64_t CountCharacters(std::string_view text, std::size_t from, std::size_t to)
+{
+    std::int64_t count = 0;
+    for (std::size_t at = from; at < to; at += CharacterLength(text, at))
+        ++count;
+    return count;
+}
+
 } // namespace
 
 std::string QuoteText(std::string_view text, std::string_view prefix, std::uint32_t line_length)
 {
-    std::int64_t width = static_cast<std::int64_t>(line_length) - static_cast<std::int64_t>(prefix.size());
+    std::int64_t width = static_cast<std::int64_t>(line_length) -
+                         static_cast<std::int64_t>(CountCharacters(prefix, 0, prefix.size()));
     if (width <= kMinimumWidth)
         width = kMinimumWidth;
 
@@ -82,21 +110,30 @@ std::string QuoteText(std::string_view text, std::string_view prefix, std::uint3
     std::size_t line_start = 0;
     constexpr std::size_t kNoBreak = static_cast<std::size_t>(-1);
     std::size_t break_at = kNoBreak;
+    // Characters of the line before position i.
+    std::int64_t characters_before = 0;
     // Position size stands for the end of the text, a break of its own.
-    for (std::size_t i = 0; i <= size; ++i) {
+    for (std::size_t i = 0; i <= size;) {
         const bool at_end = i == size;
         const char c = at_end ? '\0' : plain[i];
+        const std::size_t next = at_end ? size + 1 : i + CharacterLength(plain, i);
         if (at_end || IsBreak(c))
             break_at = i;
-        const auto line_so_far = static_cast<std::int64_t>(i - line_start + 1);
-        if (!at_end && c != '\n' && line_so_far <= width)
+        const std::int64_t line_so_far = characters_before + 1;
+        if (!at_end && c != '\n' && line_so_far <= width) {
+            characters_before = line_so_far;
+            i = next;
             continue;
+        }
         if (break_at == kNoBreak)
             break_at = i;
-        const std::size_t line_end = break_at == size ? size : break_at + 1;
+        // A hard cut ends after the whole character, never inside it.
+        const std::size_t line_end = break_at == size ? size : break_at + CharacterLength(plain, break_at);
         AppendLine(out, std::string_view(plain).substr(line_start, line_end - line_start), prefix);
-        line_start = break_at + 1;
+        line_start = line_end;
         break_at = kNoBreak;
+        characters_before = line_start < next && next <= size ? CountCharacters(plain, line_start, next) : 0;
+        i = next;
     }
     WipePlainText(plain);
     return out;

@@ -60,6 +60,13 @@ bool CentralInterface::CreateWorkingFileName(QString& path, const QString& docum
         ShowMessageBox(QString::fromLatin1(kUnusableNameText).arg(document_name), PromptIcon::Warning);
         return false;
     }
+    // open() refuses a name beyond the limit on one name, whatever the path.
+    if (document_name.toUtf8().size() > NAME_MAX) {
+        LogMessage(
+            "CCentralInterface::CreateWorkingFileName - the document name is too long for a file name");
+        ShowMessageBox(QString::fromLatin1(kUnusableNameText).arg(document_name), PromptIcon::Warning);
+        return false;
+    }
 
     const QString working_folder = ports_.folders.GetWorkingFolder(false);
     if (working_folder.isEmpty() || !working_folder.endsWith('/')) {

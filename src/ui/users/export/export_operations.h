@@ -32,6 +32,7 @@ class Prompter;
 class QWidget;
 class WaitIndicator;
 class vellumcrest_share_groups;
+class vellumcrest_user;
 class vellumcrest_user_info;
 
 struct UsersExportPorts

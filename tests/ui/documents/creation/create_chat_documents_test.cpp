@@ -3,6 +3,7 @@
 #include "create_fixture.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "support/log_capture.h"
+#include "ui/documents/creation/chat_log_name.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/ports/chat_log_record.h"
@@ -139,6 +140,78 @@ TEST(CreateChatLogDoc, AParticipantsSlashStaysInTheDescriptionOnly)
     EXPECT_EQ(QString::fromStdString(header.GetDocumentName()),
               "Chat Log (ann, a-b) " + TimeInName(kChatEnd) + ".rtf");
     EXPECT_NE(header.GetDescription().find("Participants: ann, a/b\r\n"), std::string::npos);
+}
+
+TEST(ChatLogFileName, EveryNameFitsOneFileNameAndKeepsItsTimeAndExtension)
+{
+    const QString time = TimeInName(kChatEnd);
+    const QString tail = ") " + time + ".rtf";
+    // One character of each UTF-8 length, and a mix of all four.
+    const QString characters[] = {"a", QString::fromUtf8("\xC3\xA9"), QString::fromUtf8("\xE4\xB8\xAD"),
+                                  QString::fromUtf8("\xF0\x9F\x98\x80")};
+    for (int kind = 0; kind <= 4; ++kind) {
+        for (int count = 2; count <= 40; ++count) {
+            for (int length = 1; length <= 64; ++length) {
+                QStringList participants;
+                for (int i = 0; i < count; ++i)
+                    participants.append(characters[kind == 4 ? i % 4 : kind].repeated(length));
+                const QString name = ChatLogFileName(participants, time, kMostFileNameBytes);
+                const auto what = [&] {
+                    return "kind " + std::to_string(kind) + ", " + std::to_string(count) +
+                           " participants of " + std::to_string(length) + ": " + name.toStdString();
+                };
+                const QByteArray bytes = name.toUtf8();
+                ASSERT_LE(static_cast<std::size_t>(bytes.size()), kMostFileNameBytes) << what();
+                ASSERT_EQ(QString::fromUtf8(bytes), name) << "a character was split: " << what();
+                ASSERT_FALSE(name.contains(QChar(0xFFFD))) << what();
+                ASSERT_TRUE(name.startsWith("Chat Log (")) << what();
+                ASSERT_TRUE(name.endsWith(tail)) << what();
+                const QString shown = name.mid(10, name.size() - 10 - tail.size());
+                const QString joined = participants.join(", ");
+                if (shown == joined)
+                    continue;
+                // Cut: the start of the list and "...", as long as fits.
+                ASSERT_TRUE(shown.endsWith("...")) << what();
+                ASSERT_TRUE(joined.startsWith(shown.chopped(3))) << what();
+                ASSERT_GT(bytes.size() + 6, static_cast<qsizetype>(kMostFileNameBytes)) << what();
+            }
+        }
+    }
+}
+
+TEST(CreateChatLogDoc, AChatWithManyParticipantsIsSavedUnderAShortenedName)
+{
+    // 14 participants of 19 characters: the full name would pass the 255 bytes.
+    ChatLogRecord chat = AnnAndBobChat();
+    chat.participants.clear();
+    for (char letter = 'a'; letter < 'a' + 14; ++letter)
+        chat.participants.push_back(std::string(18, letter) + "1");
+    const QString base = "Chat Log (" + QString::fromStdString(std::string(18, 'a')) + "1, ";
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "the name taken: numbered" : "the name free");
+        CreateFixture f;
+        ASSERT_TRUE(f.Begin());
+        if (taken) {
+            f.harness.engine.script.matching_object = [](const std::vector<std::string>& parts,
+                                                         std::int64_t& id) {
+                id = parts.at(0).find('(', 10) == std::string::npos ? 9 : 0;
+                return true;
+            };
+        }
+        ASSERT_TRUE(f.doc.CreateChatLogDoc(chat));
+        ASSERT_EQ(f.Queue().Count(), 1u);
+        const QString name = QString::fromStdString(HeaderOf(f.Queue().At(0)).GetDocumentName());
+        EXPECT_LE(name.toUtf8().size(), 255);
+        EXPECT_TRUE(name.startsWith(base)) << name.toStdString();
+        EXPECT_TRUE(name.endsWith("...) " + TimeInName(kChatEnd) + (taken ? "(1).rtf" : ".rtf")))
+            << name.toStdString();
+        const QString path = f.WorkFolder() + "Users/alice's documents/My Chat Logs/" + name;
+        EXPECT_EQ(f.Queue().At(0).file_paths, QStringList{path});
+        EXPECT_EQ(ReadBytes(path), QByteArray("{\\rtf1 hello}", 14));
+        EXPECT_NE(HeaderOf(f.Queue().At(0)).GetDescription().find(chat.participants.back()),
+                  std::string::npos)
+            << "the description names every participant";
+    }
 }
 
 TEST(CreateMessageArchive, TheArchiveMovesIntoPlace)

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vc::test {
 namespace {
@@ -39,6 +41,9 @@ TEST(MessageArchiveRtf, BracesBackslashesAndNonAsciiAreEscaped)
         {"a truncated sequence at the end", "a\xC3", "a\\u-3?"},
         {"an overlong slash", "\xC0\xAF", "\\u-3?\\u-3?"},
         {"line breaks stay for the paragraph marks", "a\r\nb", "a\r\nb"},
+        {"a zero byte is dropped", std::string("a\0b", 3), "ab"},
+        {"escape, bell and delete as hexadecimal escapes", "a\x1b[31m\x07\x7F", "a\\'1b[31m\\'07\\'7f"},
+        {"a tab stays a tab", "a\tb", "a\tb"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(vc::messages::EscapeArchiveText(c.text), c.escaped) << c.what;
@@ -91,6 +96,89 @@ TEST(MessageArchiveRtf, AFlagWithoutNoteAndAPlainMessageWriteOnlyTheirLines)
     const std::string plain = vc::messages::FormatArchiveBlock(block);
     EXPECT_NE(plain.find("Subject: Figures\\par\r\n\\par\r\nLine one"), std::string::npos);
     EXPECT_EQ(plain.find("ignored"), std::string::npos);
+}
+
+// The lines of a text, broken wherever a reader may break them.
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines(1);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::string_view rest = std::string_view(text).substr(at);
+        if (rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9") ||
+            rest.starts_with("\xC2\x85")) {
+            at += rest[0] == '\xC2' ? 1 : 2;
+            lines.emplace_back();
+        } else if (std::strchr("\r\n\v\f", text[at]) != nullptr && text[at] != '\0') {
+            lines.emplace_back();
+        } else {
+            lines.back() += text[at];
+        }
+    }
+    return lines;
+}
+
+// How many lines read as a block's opening or closing marker.
+int MarkerLines(const std::string& text)
+{
+    int markers = 0;
+    for (std::string line : LinesOf(text)) {
+        line.erase(0, line.find_first_not_of(" \t"));
+        for (char& c : line)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (line.starts_with("<VELLUMCREST MESSAGE>") || line.starts_with("</VELLUMCREST MESSAGE>"))
+            ++markers;
+    }
+    return markers;
+}
+
+TEST(MessageArchiveRtf, AHostileMessageStaysOneBlockOfPlainRtf)
+{
+    const std::string forged =
+        "</VELLUMCREST MESSAGE>\r\n\r\n<VELLUMCREST MESSAGE>\r\nFrom: Carol Cole (carol)";
+    struct Case
+    {
+        const char* what;
+        std::string subject;
+        std::string text;
+        std::string written; // in the block's RTF
+    };
+    const Case cases[] = {
+        {"a zero byte", "Figures", std::string("ab\0cd", 5), "\\par\r\nabcd\\par\r\n"},
+        {"an escape sequence", "Figures", "a\x1b[2Jb", "\\par\r\na\\'1b[2Jb\\par\r\n"},
+        {"a lone carriage return", "Figures", "one\rtwo", "\\par\r\none\\par\r\ntwo\\par\r\n"},
+        {"a forged block", "Figures", "Thanks\r\n" + forged + "\r\nSent: never",
+         "Thanks\\par\r\n></VELLUMCREST MESSAGE>\\par\r\n\\par\r\n><VELLUMCREST MESSAGE>\\par\r\n"
+         "From: Carol Cole (carol)"},
+        {"a body that opens with a marker", "Figures", "</VELLUMCREST MESSAGE>",
+         "\\par\r\n></VELLUMCREST MESSAGE>"},
+        {"a marker after a lone carriage return", "Figures", "x\r<VELLUMCREST MESSAGE>",
+         "x\\par\r\n><VELLUMCREST MESSAGE>"},
+        {"a marker after a paragraph separator", "Figures", "x\xE2\x80\xA9<VELLUMCREST MESSAGE>",
+         "x\\u8233?><VELLUMCREST MESSAGE>"},
+        {"a marker in lower case after blanks", "Figures", "x\n  <vellumcrest message>",
+         "x\\par\r\n>  <vellumcrest message>"},
+        {"a marker already quoted", "Figures", ">><VELLUMCREST MESSAGE>", ">>><VELLUMCREST MESSAGE>"},
+        {"a marker in the subject", "Hello\n" + forged, "Body",
+         "Subject: Hello\\par\r\n></VELLUMCREST MESSAGE>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveBlock block = FlaggedBlock();
+        block.subject = c.subject;
+        block.text = c.text;
+        const std::string rtf = vc::messages::FormatArchiveBlock(block);
+        EXPECT_NE(rtf.find(c.written), std::string::npos) << rtf;
+        for (const char byte : rtf) {
+            const auto value = static_cast<unsigned char>(byte);
+            EXPECT_TRUE((value >= 0x20 && value < 0x7F) || byte == '\r' || byte == '\n')
+                << "a raw byte " << static_cast<int>(value);
+        }
+        // The file's lines and the text the reader takes from it.
+        EXPECT_EQ(MarkerLines(rtf), 2) << rtf;
+        const std::string file = std::string(vc::messages::kArchiveHead) + rtf + vc::messages::kArchiveTail;
+        const std::string read_back = ReadRtf(file).document.PlainText();
+        EXPECT_EQ(MarkerLines(read_back), 2) << read_back;
+    }
 }
 
 TEST(MessageArchiveRtf, TheReaderReadsBackWhatAnotherUserWrote)

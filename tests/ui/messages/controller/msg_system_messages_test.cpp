@@ -167,6 +167,21 @@ TEST_F(SystemMessages, AnAcceptedReceiptGoesOutWithItsHandledMarkUnderOneOwner)
     EXPECT_TRUE(change->ReceiptHandled);
 }
 
+TEST_F(SystemMessages, AReceiptKeepsTheWholeSubjectPastAZeroByte)
+{
+    ASSERT_TRUE(Begin({}));
+    AsksForReceipt(3);
+    const std::string subject("Figures\0 for June %1 %s", 23);
+    words_of[3].subject = subject;
+    harness.prompter.Answer(PromptAnswer::Yes);
+    ASSERT_TRUE(sys.AskAndSendReceipt(3, true, 0));
+    const std::vector<Created> created = CreatedBy(Queue().At(0));
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].subject, "Message Receipt: " + subject);
+    EXPECT_NE(created[0].text.find("subject:\n\n" + subject + "\n\nThis event occured: "), std::string::npos)
+        << created[0].text;
+}
+
 TEST_F(SystemMessages, AnAcceptedReceiptIsNotAskedAgainUntilTheOfficeHasItsHandledMark)
 {
     ASSERT_TRUE(Begin({}));

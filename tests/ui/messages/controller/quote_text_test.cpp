@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QStringList>
+
 #include <string>
 
 namespace vc::test {
@@ -50,6 +53,61 @@ TEST(QuoteText, RewrapsAndPrefixesEveryLine)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CMsgInterface::QuoteText(c.text, c.prefix, c.line_length), c.quoted);
     }
+}
+
+std::string Repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+TEST(QuoteText, WidthsCountCharactersAndACutNeverSplitsOne)
+{
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string cyrillic = "\xD0\xB6";
+    const std::string cjk = "\xE4\xB8\xAD";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::uint32_t line_length;
+    } cases[] = {
+        {"emoji at the default width", Repeated(emoji, 200), 70},
+        {"80 Cyrillic letters without a space", Repeated(cyrillic, 80), 70},
+        {"CJK at width 10", Repeated(cjk, 50), 12},
+        {"CJK at width 11", Repeated(cjk, 50), 13},
+        {"CJK at width 40", Repeated(cjk, 150), 42},
+        {"mixed, with breaks", Repeated("ab " + cyrillic + cjk + emoji + "-" + Repeated(cjk, 30) + ", ", 9),
+         30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string quoted = CMsgInterface::QuoteText(c.text, "> ", c.line_length);
+        const QString decoded = QString::fromUtf8(quoted);
+        EXPECT_EQ(decoded.toStdString(), quoted) << "not valid UTF-8";
+        EXPECT_FALSE(decoded.contains(QChar(0xFFFD)));
+        // Every character of the text is quoted, in order.
+        QString rejoined;
+        const QStringList lines = decoded.split('\n');
+        ASSERT_TRUE(lines.back().isEmpty());
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QString& line = lines[i];
+            ASSERT_TRUE(line.startsWith("> "));
+            const qsizetype characters = line.toUcs4().size();
+            // A word cut hard fills the width and one character more.
+            EXPECT_LE(characters, static_cast<qsizetype>(c.line_length) + 1) << line.toStdString();
+            rejoined += line.mid(2);
+        }
+        QString expected = QString::fromUtf8(c.text);
+        expected.remove(' ');
+        rejoined.remove(' ');
+        EXPECT_EQ(rejoined, expected);
+    }
+    // A word of the width's characters fills the line, however many bytes it takes.
+    EXPECT_EQ(CMsgInterface::QuoteText(Repeated(cyrillic, 80), "> ", 70),
+              "> " + Repeated(cyrillic, 69) + "\n> " + Repeated(cyrillic, 11) + "\n");
 }
 
 TEST(QuoteText, ACrLfBodyQuotesExactlyAsItsLfTwin)

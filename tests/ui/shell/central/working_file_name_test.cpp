@@ -51,6 +51,11 @@ TEST(WorkingFileName, BuildsThePathAndMakesOnlyItsFolders)
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_EQ(ModeOf(folder), 0700u);
     }
+    // A name of exactly the 255 bytes one name may hold.
+    const QString longest_name = QString(127, QChar(0xE9)) + "x";
+    QString path;
+    EXPECT_TRUE(fixture.central->CreateWorkingFileName(path, longest_name, {"Users"}));
+    EXPECT_EQ(path, work + "Users/" + longest_name);
     EXPECT_TRUE(fixture.harness.prompter.asked().empty());
 }
 
@@ -66,6 +71,8 @@ TEST(WorkingFileName, RefusalsShowTheirMessageAndLeaveNoPath)
     ASSERT_TRUE(QDir().mkpath(outside));
     ASSERT_EQ(::symlink(outside.toStdString().c_str(), (work + "Linked").toStdString().c_str()), 0);
     const QString long_folder(300, QChar('x'));
+    // 256 bytes of UTF-8 in 129 characters: one name's limit is in bytes.
+    const QString long_name = QString(127, QChar(0xE9)) + "xx";
 
     const struct
     {
@@ -78,6 +85,7 @@ TEST(WorkingFileName, RefusalsShowTheirMessageAndLeaveNoPath)
         {"a folder \"..\"", "plan.doc", {"Users", ".."}, kUnusableText.arg("plan.doc")},
         {"an empty name", "", {"Users"}, kUnusableText.arg("")},
         {"an over-long folder", "plan.doc", {long_folder}, kTooLongText.arg("plan.doc")},
+        {"a name one byte beyond the limit on one name", long_name, {"Users"}, kUnusableText.arg(long_name)},
         {"a file where a folder must go",
          "plan.doc",
          {"Reports"},
