@@ -4,6 +4,7 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "support/fatal_cases.h"
 #include "support/log_capture.h"
+#include "support/ui/wrap_look_ahead.h"
 #include "ui/chat/panes/chat_pane_window.h"
 #include "ui/chat/panes/chat_text_field.h"
 #include "ui/chat/panes/compose_pane.h"
@@ -285,6 +286,51 @@ TEST(ChatLogPane, APeersTextIsShownAsItIsAndNeverAsMarkup)
         ASSERT_EQ(read.paragraphs.size(), 2u) << text;
         EXPECT_EQ(QString::fromStdString(read.paragraphs[1].runs.at(0).text), shown) << text;
     }
+}
+
+// A line with no place to break would be laid out in time growing with the
+// square of its length, and again for the line after it: it wraps anywhere
+// instead, shown whole within the view, and so does the rest of the log.
+TEST(ChatLogPane, ALongLineWithoutABreakIsWrappedAnywhereAndShownWhole)
+{
+    const struct
+    {
+        const char* what;
+        QString line;
+    } cases[] = {
+        {"letters", QString(200'000, u'x')},
+        {"no-break spaces", QStringLiteral("x\u00a0").repeated(100'000)},
+        {"an address", "https://example.org/" + QString(100'000, u'a')},
+    };
+    for (const auto& c : cases) {
+        CLogPane pane;
+        pane.resize(300, 200);
+        pane.show();
+        pane.AppendLine("A line of words that wraps between its words in a narrow view", false);
+        EXPECT_EQ(pane.Control()->document()->defaultTextOption().wrapMode(),
+                  QTextOption::WrapAtWordBoundaryOrAnywhere)
+            << c.what;
+        pane.ShowMessage(VellumcrestChat("bob", c.line.toStdString(), VellumcrestChat::kMessage), kChatStart);
+        pane.AppendLine("after", true);
+        EXPECT_LE(vc::test::WrapLookAhead(*pane.Control()), kLongestWrappedRun) << c.what;
+        const std::vector<QString> lines = TranscriptLines(pane);
+        ASSERT_EQ(lines.size(), 4u) << c.what;
+        EXPECT_EQ(lines[2], c.line) << c.what;
+        const QTextBlock shown = pane.Control()->document()->findBlockByNumber(2);
+        EXPECT_TRUE(vc::test::LinesFitTheWidth(*pane.Control(), shown)) << c.what;
+        EXPECT_GT(shown.layout()->lineCount(), 100) << c.what;
+    }
+}
+
+TEST(ChatLogPane, LongLinesOfWordsKeepBreakingBetweenWords)
+{
+    CLogPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    const QString words = QStringLiteral("word ").repeated(20'000) + QString(kLongestWrappedRun, u'y');
+    pane.ShowMessage(VellumcrestChat("bob", words.toStdString(), VellumcrestChat::kMessage), kChatStart);
+    EXPECT_EQ(pane.Control()->document()->defaultTextOption().wrapMode(),
+              QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 TEST(ChatLogPane, ItsRtfIsTheControlsOwnWhateverTheLinesHold)

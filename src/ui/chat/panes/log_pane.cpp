@@ -6,6 +6,7 @@
 #include "ui/chat/panes/chat_pane_window.h"
 #include "ui/chat/panes/chat_text_field.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rtf/rtf_writer.h"
 #include "ui/documents/model/wiped_text.h"
 
@@ -86,6 +87,7 @@ void CLogPane::AppendLine(const QString& text, bool system)
     QTextCharFormat characters;
     if (system)
         characters.setForeground(QColor(kSystemGrey, kSystemGrey, kSystemGrey));
+    WrapLongRunsAnywhere(*control_, text);
     cursor.beginEditBlock();
     if (control_->document()->isEmpty())
         cursor.setBlockFormat(paragraph);

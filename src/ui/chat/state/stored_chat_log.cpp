@@ -4,11 +4,16 @@
 #include "ui/components/rtf/rtf_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
 
 constexpr std::string_view kParagraphStart = "\n\\pard";
+
+// The log is cut between paragraphs and written back, never shown: each of
+// its paragraphs and runs is kept as it was (the character cap bounds them).
+constexpr RtfReadLimits kWholeLog{SIZE_MAX, SIZE_MAX};
 
 // The reader keeps at most kMaxCharacters characters, from the start. A log
 // beyond that would lose its newest lines, so only its newest paragraphs are
@@ -80,11 +85,11 @@ StoredChatLog MakeStoredChatLog(std::string_view log, std::size_t limit)
 {
     if (log.size() <= limit)
         return {WipedText(log), false, 0};
-    RtfReadResult read = ReadRtf(log);
+    RtfReadResult read = ReadRtf(log, kWholeLog);
     if (read.truncated) {
         WipeDocument(read.document);
         PlainLogCopy newest(NewestPart(log));
-        read = ReadRtf(newest.text());
+        read = ReadRtf(newest.text(), kWholeLog);
     }
     RtfDocument& document = read.document;
     // The most newest paragraphs whose RTF fits: the RTF grows with the count.

@@ -87,4 +87,9 @@ inline constexpr std::size_t kMaxCharacters = 1'048'576;
 inline constexpr std::size_t kMaxTableEntries = 1024;
 inline constexpr std::size_t kMaxFontNameBytes = 128; // face names are at most 31 characters
 inline constexpr int kMaxGroupDepth = 100;
+// What a text may build: a QTextDocument's blocks and format ranges cost time
+// and memory each, so a text with more paragraphs or character formats than
+// any real one is shown with the rest of its text kept and its structure not.
+inline constexpr std::size_t kMaxParagraphs = 65'536;
+inline constexpr std::size_t kMaxRuns = 65'536;
 } // namespace rtf_limits

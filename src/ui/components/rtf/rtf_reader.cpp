@@ -163,7 +163,10 @@ int HexValue(char c)
 class Reader
 {
 public:
-    explicit Reader(std::string_view bytes) : input_(bytes) { stack_.emplace_back(); }
+    Reader(std::string_view bytes, const RtfReadLimits& limits) : input_(bytes), limits_(limits)
+    {
+        stack_.emplace_back();
+    }
 
     RtfReadResult ReadRtf()
     {
@@ -606,6 +609,13 @@ private:
         }
         if (stopped_)
             return;
+        // The paragraph that is still open counts too.
+        if (result_.document.paragraphs.size() + 1 >= limits_.paragraphs) {
+            if (result_.merged_paragraphs++ == 0)
+                LogMessageFormat("ReadRtf: paragraphs beyond %zu read as line breaks", limits_.paragraphs);
+            AppendCharacter(kLineSeparator);
+            return;
+        }
         // Plain text always ends with a paragraph, even an empty one, so a
         // break there keeps room for the next paragraph's mark too.
         if (characters_ + (plain_ ? 2 : 1) > kMaxCharacters) {
@@ -647,10 +657,16 @@ private:
         if (pending_.empty())
             return;
         RtfCharacterFormat format = ResolvedFormat();
-        if (!paragraph_.runs.empty() && paragraph_.runs.back().format == format)
+        if (!paragraph_.runs.empty() && paragraph_.runs.back().format == format) {
             paragraph_.runs.back().text += pending_;
-        else
+        } else if (!paragraph_.runs.empty() && runs_ >= limits_.runs) {
+            if (result_.merged_runs++ == 0)
+                LogMessageFormat("ReadRtf: format changes beyond %zu runs ignored", limits_.runs);
+            paragraph_.runs.back().text += pending_;
+        } else {
             paragraph_.runs.push_back(RtfRun{pending_, std::move(format)});
+            ++runs_;
+        }
         pending_.clear();
     }
 
@@ -676,6 +692,7 @@ private:
     }
 
     std::string_view input_;
+    RtfReadLimits limits_;
     std::size_t at_ = 0;
     bool stopped_ = false;
     bool plain_ = false;
@@ -697,13 +714,14 @@ private:
     std::string pending_;         // text read in the current character format
     RtfParagraph paragraph_;
     std::size_t characters_ = 0; // text and paragraph marks taken so far
+    std::size_t runs_ = 0;       // runs built so far
 };
 
 } // namespace
 
-RtfReadResult ReadRtf(std::string_view bytes)
+RtfReadResult ReadRtf(std::string_view bytes, const RtfReadLimits& limits)
 {
-    Reader reader(bytes);
+    Reader reader(bytes, limits);
     if (bytes.substr(0, 5) == "{\\rtf")
         return reader.ReadRtf();
     return reader.ReadPlainText();

@@ -5,7 +5,11 @@
 // state. It keeps an explicit stack of at most 100 group states (deeper groups
 // are read flat), clamps every number to 32 bits and sizes to their ranges,
 // stops after 1,048,576 characters (with one trace-log line) and keeps at most
-// 1,024 font and colour table entries.
+// 1,024 font and colour table entries. It builds at most 65,536 paragraphs and
+// 65,536 runs of changed format (kMaxParagraphs, kMaxRuns): beyond them each
+// paragraph break becomes a line break in the last paragraph, and the text
+// keeps the format of the run it follows (plus, at most, the first run of each
+// paragraph), so all the text is kept without the structure.
 //
 // Bytes that do not start with "{\rtf" are plain text: UTF-8 when they are
 // valid UTF-8, Windows-1252 otherwise, one paragraph per line.
@@ -26,10 +30,26 @@
 struct RtfReadResult
 {
     RtfDocument document;
-    bool truncated = false;           // characters beyond the cap were dropped
-    std::size_t flattened_groups = 0; // groups read flat beyond the depth limit
-    std::size_t dropped_fonts = 0;    // font table entries beyond the cap
-    std::size_t dropped_colors = 0;   // colour table entries beyond the cap
+    bool truncated = false;            // characters beyond the cap were dropped
+    std::size_t flattened_groups = 0;  // groups read flat beyond the depth limit
+    std::size_t dropped_fonts = 0;     // font table entries beyond the cap
+    std::size_t dropped_colors = 0;    // colour table entries beyond the cap
+    std::size_t merged_paragraphs = 0; // paragraph breaks read as line breaks beyond the cap
+    std::size_t merged_runs = 0;       // format changes ignored beyond the cap
+
+    // Whether anything of the text was dropped or read flat.
+    bool Partial() const
+    {
+        return truncated || flattened_groups > 0 || dropped_fonts > 0 || dropped_colors > 0 ||
+               merged_paragraphs > 0 || merged_runs > 0;
+    }
 };
 
-RtfReadResult ReadRtf(std::string_view bytes);
+// How many paragraphs and runs a reading may build.
+struct RtfReadLimits
+{
+    std::size_t paragraphs = rtf_limits::kMaxParagraphs;
+    std::size_t runs = rtf_limits::kMaxRuns;
+};
+
+RtfReadResult ReadRtf(std::string_view bytes, const RtfReadLimits& limits = {});

@@ -82,8 +82,7 @@ void ShowWarningText(CSecureRichEditCtrl& control, std::string_view bytes, int k
 {
     const RtfReadResult result = ReadRtfIntoDocument(bytes, *control.document());
     const bool malformed = StartsAsRtf(bytes) && !RtfGroupsWellFormed(bytes);
-    if (malformed || result.truncated || result.flattened_groups > 0 || result.dropped_fonts > 0 ||
-        result.dropped_colors > 0) {
+    if (malformed || result.Partial()) {
         LogMessageFormat("ShowWarningText: the text of warning kind %d could be read only in part", kind);
     }
 }

@@ -1,9 +1,11 @@
 #include "ui/messages/pane/msg_edit_view.h"
 
 #include "ui/components/rich_edit/fixed_pitch_font.h"
+#include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 
 #include <QTextCharFormat>
+#include <QTextOption>
 
 namespace vc::messages {
 
@@ -45,6 +47,8 @@ void CMsgEditView::SetText(const QString& text)
 {
     edit_->clear();
     ApplyFormat();
+    edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    WrapLongRunsAnywhere(*edit_, text);
     edit_->setPlainText(text);
 }
 

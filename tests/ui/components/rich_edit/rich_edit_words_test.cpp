@@ -1,4 +1,7 @@
+#include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rich_edit/rich_edit_words.h"
+
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,44 @@ TEST(RichEditWords, SuggestionsTakeTheCaseOfTheTypedWord)
     };
     for (const Case& c : cases)
         EXPECT_EQ(AdaptSuggestionCase(c.typed, c.listed), c.shown) << c.typed.toStdString();
+}
+
+TEST(LongWords, TheLongestRunEndsWhereALineMayBreak)
+{
+    const struct
+    {
+        QString text;
+        qsizetype longest;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"ab abcd", 4},            // the space stays with the word before it
+        {"one\ntwo", 4},           // a line break ends a run
+        {"a\u00a0b\u00a0c", 5},    // a no-break space does not
+        {"aa\u200bbbb", 3},        // a zero-width space does
+        {"\u6f22\u5b57\u6f22", 1}, // ideographs break between each other
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LongestUnbreakableRun(c.text), c.longest) << c.text.toStdString();
+}
+
+TEST(LongWords, AnEditWrapsAnywhereOnlyForARunBeyondTheBound)
+{
+    const struct
+    {
+        QString text;
+        QTextOption::WrapMode wrap;
+    } cases[] = {
+        {QString(kLongestWrappedRun, u'x'), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {QStringLiteral("word ").repeated(1000), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {QString(kLongestWrappedRun + 1, u'x'), QTextOption::WrapAnywhere},
+        {"start " + QString(kLongestWrappedRun + 1, u'x') + " end", QTextOption::WrapAnywhere},
+    };
+    for (const auto& c : cases) {
+        QTextEdit edit;
+        WrapLongRunsAnywhere(edit, c.text);
+        EXPECT_EQ(edit.wordWrapMode(), c.wrap) << c.text.size();
+    }
 }
 
 } // namespace

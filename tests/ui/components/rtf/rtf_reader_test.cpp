@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,6 +165,9 @@ struct Hostile
     std::size_t dropped_colors = 0;
     std::size_t dropped_fonts = 0;
     bool truncated = false;
+    bool merges_paragraphs = false; // breaks beyond kMaxParagraphs become line breaks
+    bool merges_runs = false;       // format changes beyond kMaxRuns are ignored
+    std::size_t letters = 0;        // when not 0: the ASCII letters the text keeps
 };
 
 std::string Repeated(const std::string& piece, std::size_t count)
@@ -214,8 +218,23 @@ std::vector<Hostile> HostileTexts()
          2000 - kMaxTableEntries},
         {"two_mebibytes_of_text", "{\\rtf1 " + std::string(2 << 20, 'a') + "}", "aaaa", 0, 0, 0, true},
         {"two_mebibytes_of_paragraphs",
-         "{\\rtf1 " + Repeated("\\par ", 1 << 19) + Repeated("b", 1 << 20) + "}", "\n\n", 0, 0, 0, true},
-        {"two_mebibytes_of_plain_text", std::string(2 << 20, '\n'), "\n\n", 0, 0, 0, true},
+         "{\\rtf1 " + Repeated("\\par ", 1 << 19) + Repeated("b", 1 << 20) + "}", "\n\n", 0, 0, 0, true,
+         true},
+        {"two_mebibytes_of_plain_text", std::string(2 << 20, '\n'), "\n\n", 0, 0, 0, true, true},
+        // Structure beyond what any real text has: all of the text, little of the structure.
+        {"many_paragraphs", "{\\rtf1 " + Repeated("p\\par ", 300'000) + "}", "p\np\n", 0, 0, 0, false, true,
+         false, 300'000},
+        {"many_plain_lines", Repeated("line\n", 200'000), "line\nline\n", 0, 0, 0, false, true, false,
+         800'000},
+        {"many_format_changes", "{\\rtf1 " + Repeated("\\b a\\b0 a", 300'000) + "}", "aa", 0, 0, 0, false,
+         false, true, 600'000},
+        {"many_format_groups", "{\\rtf1 " + Repeated("{\\i a}{\\ul a}", 300'000) + "}", "aa", 0, 0, 0, false,
+         false, true, 600'000},
+        {"many_formatted_paragraphs", "{\\rtf1 " + Repeated("{\\b a}a\\par ", 200'000) + "}", "aa\naa", 0, 0,
+         0, false, true, true, 400'000},
+        {"deep_groups_of_paragraphs",
+         "{\\rtf1" + Repeated("{\\b p\\par ", 100'000) + std::string(100'000, '}') + "}", "p\np",
+         100'001 - static_cast<std::size_t>(kMaxGroupDepth), 0, 0, false, true, false, 100'000},
     };
 }
 
@@ -228,23 +247,45 @@ TEST_P(RtfHostile, GivesADocumentWithinTheLimits)
     const Hostile& hostile = GetParam();
     vc::test::LogCapture log;
     const RtfReadResult result = ReadRtf(hostile.rtf);
-    // Dropping text is the one thing worth a line.
+    // Dropping text and reading structure flat are each worth a line.
+    std::vector<std::string> expected_log;
+    if (hostile.merges_runs)
+        expected_log.push_back("ReadRtf: format changes beyond 65536 runs ignored");
+    if (hostile.merges_paragraphs)
+        expected_log.push_back("ReadRtf: paragraphs beyond 65536 read as line breaks");
     if (hostile.truncated)
-        EXPECT_EQ(log.messages(),
-                  std::vector<std::string>{"ReadRtf: text beyond 1048576 characters dropped"});
-    else
-        EXPECT_TRUE(log.messages().empty());
+        expected_log.push_back("ReadRtf: text beyond 1048576 characters dropped");
+    EXPECT_EQ(log.messages(), expected_log);
     const std::string plain = result.document.PlainText();
     EXPECT_EQ(plain.substr(0, hostile.plain_prefix.size()), hostile.plain_prefix);
     EXPECT_EQ(result.flattened_groups, hostile.flattened_groups);
     EXPECT_EQ(result.dropped_colors, hostile.dropped_colors);
     EXPECT_EQ(result.dropped_fonts, hostile.dropped_fonts);
     EXPECT_EQ(result.truncated, hostile.truncated);
+    EXPECT_EQ(result.merged_paragraphs > 0, hostile.merges_paragraphs);
+    EXPECT_EQ(result.merged_runs > 0, hostile.merges_runs);
+    EXPECT_EQ(result.Partial(), hostile.truncated || hostile.merges_paragraphs || hostile.merges_runs ||
+                                    hostile.flattened_groups > 0 || hostile.dropped_colors > 0 ||
+                                    hostile.dropped_fonts > 0);
+    if (hostile.letters != 0) {
+        EXPECT_EQ(static_cast<std::size_t>(
+                      std::count_if(plain.begin(), plain.end(), [](char c) { return c >= 'a' && c <= 'z'; })),
+                  hostile.letters);
+    }
+
+    // What is built stays within the bounds: paragraphs, runs of changed
+    // format (and the first of each paragraph), characters.
+    EXPECT_LE(result.document.paragraphs.size(), kMaxParagraphs);
+    std::size_t runs = 0;
+    for (const RtfParagraph& paragraph : result.document.paragraphs)
+        runs += paragraph.runs.size();
+    EXPECT_LE(runs, kMaxRuns + result.document.paragraphs.size());
 
     // The text document holds at most the cap, counting one mark per paragraph.
     QTextDocument document;
     ReadRtfIntoDocument(hostile.rtf, document);
     EXPECT_LE(static_cast<std::size_t>(document.characterCount()), kMaxCharacters);
+    EXPECT_LE(static_cast<std::size_t>(document.blockCount()), kMaxParagraphs);
     if (hostile.truncated) {
         EXPECT_GE(static_cast<std::size_t>(document.characterCount()), kMaxCharacters - 1);
     }

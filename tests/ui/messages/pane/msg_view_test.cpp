@@ -4,6 +4,7 @@
 #include "msg_pane_fixture.h"
 #include "support/fatal_cases.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/wrap_look_ahead.h"
 
 #include "support/ui/blank_msg_search_form.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -259,6 +260,36 @@ TEST(MsgViewMessage, TheBodyWrapsAtMost600PixelsWide)
         body.resize(c.width, 200);
         body.show();
         EXPECT_EQ(body.WrapWidth(), c.wrap) << c.width;
+    }
+}
+
+// A body with a long run and no place to break wraps anywhere, shown whole,
+// so that it is laid out in time linear in its length; the next message of
+// words breaks between its words again.
+TEST(MsgViewMessage, ABodyWithoutABreakIsWrappedAnywhereAndShownWhole)
+{
+    vc::messages::CMsgEditView body;
+    body.resize(300, 200);
+    body.show();
+    const QString words = QStringLiteral("Several words that wrap between words.\n").repeated(50);
+    const QString run = "First line\n" + QString(300'000, u'x') + "\nlast line";
+    const struct
+    {
+        const char* what;
+        QString text;
+        QTextOption::WrapMode wrap;
+    } cases[] = {
+        {"words", words, QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"one long run", run, QTextOption::WrapAnywhere},
+        {"words again", words, QTextOption::WrapAtWordBoundaryOrAnywhere},
+    };
+    for (const auto& c : cases) {
+        body.SetText(c.text);
+        EXPECT_EQ(body.Text(), c.text) << c.what;
+        EXPECT_LE(vc::test::WrapLookAhead(body.Edit()), kLongestWrappedRun) << c.what;
+        EXPECT_EQ(body.Edit().document()->defaultTextOption().wrapMode(), c.wrap) << c.what;
+        const QTextBlock second = body.Edit().document()->findBlockByNumber(1);
+        EXPECT_TRUE(vc::test::LinesFitTheWidth(body.Edit(), second)) << c.what;
     }
 }
 
