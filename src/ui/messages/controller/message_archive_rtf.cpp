@@ -1,7 +1,5 @@
 #include "ui/messages/controller/message_archive_rtf.h"
 
-#include "ui/documents/model/wiped_text.h"
-
 #include <cstdio>
 
 namespace vc::messages {
@@ -50,14 +48,14 @@ char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length)
     return value;
 }
 
-void AppendUnicodeUnit(std::string& out, std::uint16_t unit)
+void AppendUnicodeUnit(WipingString& out, std::uint16_t unit)
 {
     char escape[16];
     std::snprintf(escape, sizeof escape, "\\u%d?", static_cast<int>(static_cast<std::int16_t>(unit)));
     out += escape;
 }
 
-void AppendUnicode(std::string& out, char32_t code_point)
+void AppendUnicode(WipingString& out, char32_t code_point)
 {
     if (code_point < 0x10000) {
         AppendUnicodeUnit(out, static_cast<std::uint16_t>(code_point));
@@ -69,9 +67,9 @@ void AppendUnicode(std::string& out, char32_t code_point)
 }
 
 // "\r\n" becomes "\n", then every "\n" the paragraph mark and CR LF.
-std::string ParagraphMarks(std::string_view text)
+WipingString ParagraphMarks(std::string_view text)
 {
-    std::string out;
+    WipingString out;
     out.reserve(text.size() + text.size() / 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
@@ -84,11 +82,9 @@ std::string ParagraphMarks(std::string_view text)
     return out;
 }
 
-} // namespace
-
-std::string EscapeArchiveText(std::string_view utf8)
+WipingString EscapedText(std::string_view utf8)
 {
-    std::string out;
+    WipingString out;
     out.reserve(utf8.size() + utf8.size() / 8);
     std::size_t at = 0;
     while (at < utf8.size()) {
@@ -107,20 +103,23 @@ std::string EscapeArchiveText(std::string_view utf8)
     return out;
 }
 
-std::string ArchiveNamePair(std::string_view full_name, std::string_view user_name)
+} // namespace
+
+std::string EscapeArchiveText(std::string_view utf8)
 {
-    std::string pair(full_name);
-    pair += " (";
-    pair += user_name;
-    pair += ')';
-    return pair;
+    const WipingString escaped = EscapedText(utf8);
+    return std::string(escaped);
+}
+
+void AppendArchiveNamePair(WipingString& out, std::string_view full_name, std::string_view user_name)
+{
+    out.append(full_name).append(" (").append(user_name).append(")");
 }
 
 std::string FormatArchiveBlock(const ArchiveBlock& block)
 {
-    std::string text = "<VELLUMCREST MESSAGE>\r\nFrom: ";
-    text += ArchiveNamePair(block.sender_full_name, block.sender);
-    // Appended piece by piece: no temporary copy of a field is left unwiped.
+    WipingString text = "<VELLUMCREST MESSAGE>\r\nFrom: ";
+    AppendArchiveNamePair(text, block.sender_full_name, block.sender);
     text.append("\r\nSent: ").append(block.sent);
     text.append("\r\nTo: ").append(block.recipients);
     text.append("\r\nSubject: ").append(block.subject).append("\r\n");
@@ -136,11 +135,9 @@ std::string FormatArchiveBlock(const ArchiveBlock& block)
     }
     text.append("\r\n").append(block.text).append("\r\n</VELLUMCREST MESSAGE>\r\n\r\n");
 
-    std::string escaped = EscapeArchiveText(text);
-    WipePlainText(text);
-    std::string out = ParagraphMarks(escaped);
-    WipePlainText(escaped);
-    return out;
+    const WipingString escaped = EscapedText(text);
+    const WipingString marked = ParagraphMarks(escaped);
+    return std::string(marked);
 }
 
 } // namespace vc::messages

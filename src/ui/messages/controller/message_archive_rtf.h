@@ -17,6 +17,8 @@
 // one fallback character), so UTF-8 text arrives intact whatever the
 // reader's code page. Text that is not valid UTF-8 arrives with each bad
 // byte replaced by U+FFFD.
+#include "ui/documents/model/wiped_text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,20 +31,21 @@ inline constexpr char kArchiveHead[] =
 inline constexpr char kArchiveTail[] = "}";
 inline constexpr char kArchiveFileName[] = "Vellumcrest Message Archive.rtf";
 
-// What one block shows of a message, as UTF-8.
+// What one block shows of a message, as UTF-8. Other users' text and names:
+// every block that held them is zeroed before it is freed.
 struct ArchiveBlock
 {
-    std::string sender_full_name;
-    std::string sender;
-    std::string sent;
+    WipingString sender_full_name;
+    WipingString sender;
+    WipingString sent;
     // Each recipient as "full (user)", joined by "; ".
-    std::string recipients;
-    std::string subject;
+    WipingString recipients;
+    WipingString subject;
     bool marked_for_deletion = false;
     bool unread = false;
     std::uint32_t flag = 0;
-    std::string flag_text;
-    std::string text;
+    WipingString flag_text;
+    WipingString text;
 };
 
 // The text escaped for the archive: "{", "}" and "\" with a backslash, every
@@ -50,10 +53,11 @@ struct ArchiveBlock
 // 16-bit UTF-16 unit, two for a character beyond the basic plane).
 std::string EscapeArchiveText(std::string_view utf8);
 
-// The block's bytes, ready to write.
+// The block's bytes, ready to write; the caller wipes them. The text is
+// built in blocks that are zeroed before they are freed.
 std::string FormatArchiveBlock(const ArchiveBlock& block);
 
-// "full (user)" for one recipient.
-std::string ArchiveNamePair(std::string_view full_name, std::string_view user_name);
+// "full (user)" for one recipient, appended.
+void AppendArchiveNamePair(WipingString& out, std::string_view full_name, std::string_view user_name);
 
 } // namespace vc::messages
