@@ -1,6 +1,7 @@
 #include "ui/components/rtf/rtf_reader.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "platform/vc_secure_memory.h"
 #include "ui/components/rtf/rtf_characters.h"
 #include "ui/components/rtf/windows_1252.h"
 
@@ -160,6 +161,19 @@ int HexValue(char c)
     return -1;
 }
 
+// The text read is often another user's: when a text outgrows its block, the
+// old block is zeroed before it goes.
+void RoomForText(std::string& text, std::size_t more)
+{
+    if (text.capacity() - text.size() >= more)
+        return;
+    std::string grown;
+    grown.reserve(std::max(2 * text.capacity(), text.size() + more));
+    grown.append(text);
+    vc::platform::secure_zero(text.data(), text.capacity());
+    text.swap(grown);
+}
+
 class Reader
 {
 public:
@@ -167,6 +181,9 @@ public:
     {
         stack_.emplace_back();
     }
+    ~Reader() { vc::platform::secure_zero(pending_.data(), pending_.capacity()); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     RtfReadResult ReadRtf()
     {
@@ -517,8 +534,10 @@ private:
             return;
         // The common case first: plain ASCII text in the body.
         if (byte >= 0x20 && byte < 0x7F && high_surrogate_ == 0 && State().destination == Destination::Text) {
-            if (Reserve(1))
+            if (Reserve(1)) {
+                RoomForText(pending_, 1);
                 pending_ += static_cast<char>(byte);
+            }
             return;
         }
         Character(DecodeByte(byte));
@@ -596,6 +615,7 @@ private:
         const char32_t kept = KeptCharacter(code_point);
         if (kept == 0 || !Reserve(kept > 0xFFFF ? 2 : 1))
             return;
+        RoomForText(pending_, 4);
         AppendUtf8(pending_, kept);
     }
 
@@ -658,10 +678,12 @@ private:
             return;
         RtfCharacterFormat format = ResolvedFormat();
         if (!paragraph_.runs.empty() && paragraph_.runs.back().format == format) {
+            RoomForText(paragraph_.runs.back().text, pending_.size());
             paragraph_.runs.back().text += pending_;
         } else if (!paragraph_.runs.empty() && runs_ >= limits_.runs) {
             if (result_.merged_runs++ == 0)
                 LogMessageFormat("ReadRtf: format changes beyond %zu runs ignored", limits_.runs);
+            RoomForText(paragraph_.runs.back().text, pending_.size());
             paragraph_.runs.back().text += pending_;
         } else {
             paragraph_.runs.push_back(RtfRun{pending_, std::move(format)});

@@ -43,18 +43,17 @@ bool HasKeptText(std::string_view text)
 }
 
 // The text written so far, and whether it ended with a control word, so
-// that text after it needs a space first. A body that may hold another
-// user's text is zeroed before a larger block takes it.
+// that text after it needs a space first. Every body may hold another
+// user's text: it is zeroed before a larger block takes it.
 struct Output
 {
     std::string text;
     bool delimit = false;
-    bool wipe = false;
 
     // Room for at least `more` bytes, so that no append moves the text.
     void Reserve(std::size_t more)
     {
-        if (!wipe || text.capacity() - text.size() >= more)
+        if (text.capacity() - text.size() >= more)
             return;
         std::string grown;
         grown.reserve(std::max(2 * text.capacity(), text.size() + more));
@@ -149,9 +148,8 @@ constexpr std::size_t kBytesPerTextByte = 5;
 class RtfWriter::Writer
 {
 public:
-    explicit Writer(std::string_view default_font, bool wipe)
+    explicit Writer(std::string_view default_font)
     {
-        body_.wipe = wipe;
         fonts_.push_back(KeptFontName(default_font));
         font_index_.emplace(fonts_.front(), 0);
     }
@@ -322,7 +320,7 @@ private:
     std::unordered_map<std::uint32_t, std::size_t> color_index_;
 };
 
-RtfWriter::RtfWriter(std::string_view default_font) : writer_(std::make_unique<Writer>(default_font, true)) {}
+RtfWriter::RtfWriter(std::string_view default_font) : writer_(std::make_unique<Writer>(default_font)) {}
 
 RtfWriter::~RtfWriter() = default;
 
@@ -344,7 +342,7 @@ std::string RtfWriter::Document() const
 std::string WriteRtf(const RtfDocument& document)
 {
     // The body first: it decides which fonts and colours the tables hold.
-    RtfWriter::Writer writer(document.default_font, false);
+    RtfWriter::Writer writer(document.default_font);
     for (const RtfParagraph& paragraph : document.paragraphs)
         writer.Paragraph(paragraph);
     return writer.Document();

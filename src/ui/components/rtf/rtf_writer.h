@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+// The text is built in a block that is zeroed before a larger one takes it,
+// as it may hold another user's text; the result is the caller's to wipe.
 std::string WriteRtf(const RtfDocument& document);
 
 // The same RTF written paragraph by paragraph, for a document that only

@@ -94,6 +94,28 @@ template <class T> void AppendWiped(std::vector<T>& values, T value)
 // Zeroes the whole buffer of a plain std::string and empties it.
 void WipePlainText(std::string& text);
 
+// An allocator whose every block is zeroed before it is freed, so that a
+// string or list that grows as it is built leaves no copy of what it held
+// behind in the blocks it outgrew.
+template <class T> struct WipingAllocator
+{
+    using value_type = T;
+
+    WipingAllocator() = default;
+    template <class U> WipingAllocator(const WipingAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) { return static_cast<T*>(vc::platform::secure_allocate(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept { vc::platform::secure_release(block, n * sizeof(T)); }
+
+    template <class U> friend bool operator==(const WipingAllocator&, const WipingAllocator<U>&)
+    {
+        return true;
+    }
+};
+
+// A text built piece by piece from another user's data.
+using WipingString = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
+
 // One text or text list through the serializer, in its tagged-string and
 // string-array forms.
 void BufferizeText(vellumcrest_serializer& serializer, WipedText& text);

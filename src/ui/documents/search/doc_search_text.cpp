@@ -6,13 +6,28 @@
 
 namespace vc::documents::search {
 
+namespace {
+
+char FoldedLetter(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
 std::string FoldAscii(std::string_view text)
 {
     std::string folded(text);
     for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = FoldedLetter(c);
     return folded;
+}
+
+bool ContainsFolded(std::string_view text, std::string_view folded_term)
+{
+    const auto found = std::search(text.begin(), text.end(), folded_term.begin(), folded_term.end(),
+                                   [](char a, char b) { return FoldedLetter(a) == b; });
+    return found != text.end() || folded_term.empty();
 }
 
 std::vector<std::string> SearchTerms(std::string_view text, bool case_sensitive)
@@ -32,10 +47,9 @@ void RemoveFoundTerms(std::string_view field, bool case_sensitive, std::vector<s
 {
     if (terms.empty() || field.empty())
         return;
-    const std::string folded = case_sensitive ? std::string() : FoldAscii(field);
-    const std::string_view text = case_sensitive ? field : std::string_view(folded);
     for (std::size_t i = terms.size(); i > 0; --i)
-        if (text.find(terms[i - 1]) != std::string_view::npos)
+        if (case_sensitive ? field.find(terms[i - 1]) != std::string_view::npos
+                           : ContainsFolded(field, terms[i - 1]))
             terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(i - 1));
 }
 

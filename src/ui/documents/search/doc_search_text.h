@@ -11,6 +11,12 @@ namespace vc::documents::search {
 
 std::string FoldAscii(std::string_view text);
 
+// Whether the text holds the folded term, comparing the text folded letter
+// by letter. The text is often another user's clear text: it is compared
+// where it lies, never copied into a plain buffer that would be freed
+// without being zeroed.
+bool ContainsFolded(std::string_view text, std::string_view folded_term);
+
 // The terms of a search text: '*' and '?' count as blanks (a text of wild
 // cards alone has no terms), then the text splits as ParseSearchString
 // splits it. Folded unless the search is case-sensitive.

@@ -61,14 +61,14 @@ char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length)
     return value;
 }
 
-void AppendUnicodeUnit(std::string& out, std::uint16_t unit)
+void AppendUnicodeUnit(WipingString& out, std::uint16_t unit)
 {
     char escape[16];
     std::snprintf(escape, sizeof escape, "\\u%d?", static_cast<int>(static_cast<std::int16_t>(unit)));
     out += escape;
 }
 
-void AppendUnicode(std::string& out, char32_t code_point)
+void AppendUnicode(WipingString& out, char32_t code_point)
 {
     if (code_point < 0x10000) {
         AppendUnicodeUnit(out, static_cast<std::uint16_t>(code_point));
@@ -81,9 +81,9 @@ void AppendUnicode(std::string& out, char32_t code_point)
 
 // "\r\n" becomes "\n", then every "\n" and every lone "\r" the paragraph
 // mark and CR LF: a reader would break the line at either.
-std::string ParagraphMarks(std::string_view text)
+WipingString ParagraphMarks(std::string_view text)
 {
-    std::string out;
+    WipingString out;
     out.reserve(text.size() + text.size() / 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
@@ -144,7 +144,7 @@ bool LooksLikeMarker(std::string_view text, std::size_t at)
 // Appends a field of another user's words so that none of its lines can
 // read as a block's marker: such a line gets one '>' in front, as mail
 // boxes do with a "From " line, so that one message cannot pass for two.
-void AppendGuarded(std::string& out, std::string_view field, bool starts_line)
+void AppendGuarded(WipingString& out, std::string_view field, bool starts_line)
 {
     bool line_start = starts_line;
     for (std::size_t at = 0; at < field.size();) {
@@ -158,11 +158,9 @@ void AppendGuarded(std::string& out, std::string_view field, bool starts_line)
     }
 }
 
-} // namespace
-
-std::string EscapeArchiveText(std::string_view utf8)
+WipingString EscapedText(std::string_view utf8)
 {
-    std::string out;
+    WipingString out;
     out.reserve(utf8.size() + utf8.size() / 8);
     std::size_t at = 0;
     while (at < utf8.size()) {
@@ -187,18 +185,22 @@ std::string EscapeArchiveText(std::string_view utf8)
     return out;
 }
 
-std::string ArchiveNamePair(std::string_view full_name, std::string_view user_name)
+} // namespace
+
+std::string EscapeArchiveText(std::string_view utf8)
 {
-    std::string pair(full_name);
-    pair += " (";
-    pair += user_name;
-    pair += ')';
-    return pair;
+    const WipingString escaped = EscapedText(utf8);
+    return std::string(escaped);
+}
+
+void AppendArchiveNamePair(WipingString& out, std::string_view full_name, std::string_view user_name)
+{
+    out.append(full_name).append(" (").append(user_name).append(")");
 }
 
 std::string FormatArchiveBlock(const ArchiveBlock& block)
 {
-    std::string text(kBlockOpen);
+    WipingString text(kBlockOpen);
     // Appended piece by piece: no temporary copy of a field is left unwiped.
     text += "\r\nFrom: ";
     AppendGuarded(text, block.sender_full_name, false);
@@ -228,11 +230,9 @@ std::string FormatArchiveBlock(const ArchiveBlock& block)
     AppendGuarded(text, block.text, true);
     text.append("\r\n").append(kBlockClose).append("\r\n\r\n");
 
-    std::string escaped = EscapeArchiveText(text);
-    WipePlainText(text);
-    std::string out = ParagraphMarks(escaped);
-    WipePlainText(escaped);
-    return out;
+    const WipingString escaped = EscapedText(text);
+    const WipingString marked = ParagraphMarks(escaped);
+    return std::string(marked);
 }
 
 } // namespace vc::messages

@@ -20,6 +20,8 @@
 // is dropped, the others but tab, CR and LF become \'hh. A line of a field
 // that would read as a block's marker (after any blanks, tabs and '>', in
 // any letter case) gets one '>' in front, so one message never reads as two.
+#include "ui/documents/model/wiped_text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,20 +34,21 @@ inline constexpr char kArchiveHead[] =
 inline constexpr char kArchiveTail[] = "}";
 inline constexpr char kArchiveFileName[] = "Vellumcrest Message Archive.rtf";
 
-// What one block shows of a message, as UTF-8.
+// What one block shows of a message, as UTF-8. Other users' text and names:
+// every block that held them is zeroed before it is freed.
 struct ArchiveBlock
 {
-    std::string sender_full_name;
-    std::string sender;
-    std::string sent;
+    WipingString sender_full_name;
+    WipingString sender;
+    WipingString sent;
     // Each recipient as "full (user)", joined by "; ".
-    std::string recipients;
-    std::string subject;
+    WipingString recipients;
+    WipingString subject;
     bool marked_for_deletion = false;
     bool unread = false;
     std::uint32_t flag = 0;
-    std::string flag_text;
-    std::string text;
+    WipingString flag_text;
+    WipingString text;
 };
 
 // The text escaped for the archive: "{", "}" and "\" with a backslash, a
@@ -54,10 +57,11 @@ struct ArchiveBlock
 // UTF-16 unit, two for a character beyond the basic plane).
 std::string EscapeArchiveText(std::string_view utf8);
 
-// The block's bytes, ready to write.
+// The block's bytes, ready to write; the caller wipes them. The text is
+// built in blocks that are zeroed before they are freed.
 std::string FormatArchiveBlock(const ArchiveBlock& block);
 
-// "full (user)" for one recipient.
-std::string ArchiveNamePair(std::string_view full_name, std::string_view user_name);
+// "full (user)" for one recipient, appended.
+void AppendArchiveNamePair(WipingString& out, std::string_view full_name, std::string_view user_name);
 
 } // namespace vc::messages

@@ -44,11 +44,17 @@ int WriteBytes(vc::platform::FileSystem& files, const vc::platform::File& file, 
     return error;
 }
 
-// The user's full name; false when the engine refused the look-up.
-bool FullNameOf(vc::shell::EnginePort& engine, const std::string& user_name, std::string& full_name)
+// The user's full name; false when the engine refused the look-up. The
+// plain copies the engine's call takes are zeroed.
+bool FullNameOf(vc::shell::EnginePort& engine, std::string_view user_name, WipingString& full_name)
 {
-    full_name.clear();
-    return engine.lookup_username(user_name, full_name);
+    std::string name(user_name);
+    std::string found;
+    const bool known = engine.lookup_username(name, found);
+    full_name = found;
+    WipePlainText(name);
+    WipePlainText(found);
+    return known;
 }
 
 } // namespace
@@ -85,34 +91,31 @@ bool CMsgInterface::WriteArchiveBlocks(vc::platform::FileSystem& files, const vc
         }
 
         vc::messages::ArchiveBlock block;
-        block.sender = header->Sender.str();
+        block.sender = header->Sender.view();
         if (!FullNameOf(ports_.engine, block.sender, block.sender_full_name)) {
             LogMessage("CMsgInterface::CreateArchiveFile - user name lookup refused");
             return false;
         }
         block.sent = LongDateTimeFormat(info.create_time);
         for (std::size_t i = 0; i < header->Recipients.size(); ++i) {
-            const std::string recipient = header->Recipients[i].str();
-            std::string full_name;
+            const std::string_view recipient = header->Recipients[i].view();
+            WipingString full_name;
             if (!FullNameOf(ports_.engine, recipient, full_name)) {
                 LogMessage("CMsgInterface::CreateArchiveFile - user name lookup refused");
                 return false;
             }
             if (i != 0)
                 block.recipients += "; ";
-            block.recipients += vc::messages::ArchiveNamePair(full_name, recipient);
+            vc::messages::AppendArchiveNamePair(block.recipients, full_name, recipient);
         }
-        block.subject = header->Subject.str();
+        block.subject = header->Subject.view();
         block.marked_for_deletion = private_data->MarkedForDeletion;
         block.unread = IsMessageUnread(*header, *private_data, user);
         block.flag = private_data->Flag;
-        block.flag_text = private_data->FlagText.str();
-        block.text = metadata->Text.str();
+        block.flag_text = private_data->FlagText.view();
+        block.text = metadata->Text.view();
 
         std::string bytes = vc::messages::FormatArchiveBlock(block);
-        WipePlainText(block.subject);
-        WipePlainText(block.flag_text);
-        WipePlainText(block.text);
         const int error = WriteBytes(files, file, offset, bytes);
         WipePlainText(bytes);
         if (error != 0) {

@@ -9,6 +9,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/components/text/shown_outside_name.h"
 #include "ui/documents/properties/object_audit_context.h"
 #include "ui/documents/properties/object_audit_dlg.h"
 #include "ui/documents/requests/email_notification_params.h"
@@ -37,6 +38,8 @@ constexpr char kNothingToDestroy[] = "There are no message that can be permanent
 constexpr char kAuditVanished[] = "Message no longer exists";
 constexpr char kNoticeVanished[] = "One of the selected messages no longer exists.";
 constexpr char kNotShared[] = "None of the selected messages are shared with other users.";
+constexpr char kUsersLeftOut[] =
+    "These users are no longer known here and are left out of the e-mail notification:\n\n%1";
 
 const VellumcrestMessagePrivateData* ListedMessagePrivateDataOf(const vellumcrest_object_info& info)
 {
@@ -174,6 +177,7 @@ void CMsgInterface::SendEmailNotification()
     if (ids.empty())
         return;
     EMAIL_NOTIFICATION_PARAMS params(&ports_.central, EMAIL_NOTIFICATION_PARAMS::kMessages, {}, {});
+    QStringList left_out;
     {
         const WaitCursor wait(ports_.waits);
         const std::string current_user = GetCurrentUserName().toStdString();
@@ -206,10 +210,14 @@ void CMsgInterface::SendEmailNotification()
                 shares.get_next_share(index, name, permissions);
                 if (permissions < 0 || name == current_user || !collected.insert(name).second)
                     continue;
+                // A share list may name a user the engine no longer has (one
+                // removed from the office since): the others are still told.
                 std::unique_ptr<vellumcrest_user> user;
                 if (!ports_.engine.get_local_user_info(name, user) || user == nullptr) {
-                    LogMessage("CMsgInterface::SendEmailNotification - get_local_user_info failed");
-                    return;
+                    LogMessage("CMsgInterface::SendEmailNotification - a user of the share list is not known "
+                               "here; left out");
+                    left_out.append(ShownOutsideName(name));
+                    continue;
                 }
                 params.AddRecipient(QString::fromStdString(name),
                                     QString::fromStdString(user->get_full_name()),
@@ -217,6 +225,8 @@ void CMsgInterface::SendEmailNotification()
             }
         }
     }
+    if (!left_out.isEmpty())
+        Tell(QString::fromLatin1(kUsersLeftOut).arg(left_out.join(QLatin1Char('\n'))));
     if (params.ItemNames.isEmpty() || params.Recipients.empty()) {
         Tell(QString::fromLatin1(kNotShared));
         return;

@@ -53,7 +53,7 @@ bool MsgSearchMatcher::Contains(std::string_view field, const std::string& part)
 {
     if (criteria_.case_sensitive)
         return field.find(part) != std::string_view::npos;
-    return FoldAscii(field).find(part) != std::string::npos;
+    return vc::documents::search::ContainsFolded(field, part);
 }
 
 bool MsgSearchMatcher::Matches(const Info& info) const

@@ -485,6 +485,22 @@ TEST_F(MsgCommands, TheNoticeOffersEveryoneAndFlagsThoseOnEveryShareList)
     EXPECT_TRUE(Asked().empty());
 }
 
+TEST_F(MsgCommands, TheNoticeLeavesOutAUserNoLongerKnownNamesHimAndGoesOn)
+{
+    ASSERT_TRUE(BeginWith({{1, Own({"bob"})}, {2, Own({"bob"})}}));
+    // Removed from the office since; his name as another client wrote it.
+    const std::string vanished = "zed\nSent: yesterday";
+    shares_of[1] = {"alice", vanished, "bob"};
+    shares_of[2] = {"alice", "bob"};
+    pane.selected = {1, 2};
+    harness.prompter.Answer(PromptAnswer::Ok);
+    sys.SendEmailNotification();
+    EXPECT_EQ(Asked(), std::vector<QString>{"These users are no longer known here and are left out of the "
+                                            "e-mail notification:\n\nzed\uFFFDSent: yesterday"});
+    EXPECT_EQ(notice_names, (QStringList{"Figures", "Figures"}));
+    EXPECT_EQ(offered, (std::vector<Offered>{{"bob", true}}));
+}
+
 TEST_F(MsgCommands, ANoticeForSelfOnlyMessagesSaysTheyAreNotShared)
 {
     ASSERT_TRUE(BeginWith({{1, Own({})}}));
