@@ -8,6 +8,7 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/components/text/shown_outside_name.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/email/document_mail.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -38,6 +39,7 @@ bool CDocInterface::SendEmailNotification()
         return false;
 
     EMAIL_NOTIFICATION_PARAMS params(&ports_.central, EMAIL_NOTIFICATION_PARAMS::kDocuments, {}, {});
+    QStringList left_out;
     {
         const WaitCursor wait(ports_.waits);
         const std::string current_user = GetCurrentUserName().toStdString();
@@ -70,10 +72,14 @@ bool CDocInterface::SendEmailNotification()
                 shares.get_next_share(index, name, permissions);
                 if (name == current_user || !collected.insert(name).second)
                     continue;
+                // A share list may name a user the engine no longer has (one
+                // removed from the office since): the others are still told.
                 std::unique_ptr<vellumcrest_user> user;
                 if (!ports_.engine.get_local_user_info(name, user) || user == nullptr) {
-                    LogMessage("CDocInterface::SendEmailNotification - get_local_user_info failed");
-                    return false;
+                    LogMessage("CDocInterface::SendEmailNotification - a user of the share list is not known "
+                               "here; left out");
+                    left_out.append(ShownOutsideName(name));
+                    continue;
                 }
                 params.AddRecipient(QString::fromStdString(name),
                                     QString::fromStdString(user->get_full_name()),
@@ -81,6 +87,9 @@ bool CDocInterface::SendEmailNotification()
             }
         }
     }
+    if (!left_out.isEmpty())
+        Ask(QString::fromLatin1(kUsersLeftOutOfNotification).arg(left_out.join(QLatin1Char('\n'))),
+            PromptIcon::Information, PromptButtons::Ok);
     if (params.ItemNames.isEmpty() || params.Recipients.empty()) {
         Ask(QString::fromLatin1(kNotShared), PromptIcon::Information, PromptButtons::Ok);
         return false;

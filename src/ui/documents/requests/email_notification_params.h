@@ -13,6 +13,11 @@
 
 class CCentralInterface;
 
+// Told once when a share list names users the engine no longer has (removed
+// from the office since): the others are still offered; %1 is one name a line.
+inline constexpr char kUsersLeftOutOfNotification[] =
+    "These users are no longer known here and are left out of the e-mail notification:\n\n%1";
+
 struct EMAIL_NOTIFICATION_PARAMS
 {
     // What the items are.

@@ -38,8 +38,6 @@ constexpr char kNothingToDestroy[] = "There are no message that can be permanent
 constexpr char kAuditVanished[] = "Message no longer exists";
 constexpr char kNoticeVanished[] = "One of the selected messages no longer exists.";
 constexpr char kNotShared[] = "None of the selected messages are shared with other users.";
-constexpr char kUsersLeftOut[] =
-    "These users are no longer known here and are left out of the e-mail notification:\n\n%1";
 
 const VellumcrestMessagePrivateData* ListedMessagePrivateDataOf(const vellumcrest_object_info& info)
 {
@@ -226,7 +224,7 @@ void CMsgInterface::SendEmailNotification()
         }
     }
     if (!left_out.isEmpty())
-        Tell(QString::fromLatin1(kUsersLeftOut).arg(left_out.join(QLatin1Char('\n'))));
+        Tell(QString::fromLatin1(kUsersLeftOutOfNotification).arg(left_out.join(QLatin1Char('\n'))));
     if (params.ItemNames.isEmpty() || params.Recipients.empty()) {
         Tell(QString::fromLatin1(kNotShared));
         return;

@@ -32,6 +32,8 @@ const QString kCreateFailed = QStringLiteral("Error creating email.");
 const QString kWriteFailed =
     QStringLiteral("Error: Unable to write document data to file.\n\nEmail will not continue.");
 const QString kNotShared = QStringLiteral("None of the selected documents are shared with other users.");
+const QString kLeftOut =
+    QStringLiteral("These users are no longer known here and are left out of the e-mail notification:\n\n");
 const QString kNoLongerExists = QStringLiteral("One of the selected documents no longer exists.");
 
 class EmailFixture : public work_with_fixture::WorkWithFixture
@@ -386,14 +388,22 @@ TEST(SendEmailNotification, OffersEveryoneWhoSharesAndFlagsThoseWhoShareAll)
          {"Users\\alice's documents", "Projects\\2024\\Q1"},
          {Offered("anna", true)},
          {}},
-        {"a user missing from the local database: no wizard, no message",
-         {{1, "Plan.odt", {}, {"alice", "anna", "ghost"}}},
+        {"a user missing from the local database is left out and named, the others offered",
+         {{1, "Plan.odt", {}, {"alice", "anna", "ghost\nSent: yesterday"}}},
+         {"ghost\nSent: yesterday"},
+         true,
+         {"Plan.odt"},
+         {""},
+         {Offered("anna", true)},
+         {kLeftOut + "ghost\uFFFDSent: yesterday"}},
+        {"only users missing from the local database: named, then nobody to tell",
+         {{1, "Plan.odt", {}, {"alice", "ghost"}}},
          {"ghost"},
          false,
          {},
          {},
          {},
-         {}},
+         {kLeftOut + "ghost", kNotShared}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
