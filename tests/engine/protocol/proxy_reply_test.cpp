@@ -22,6 +22,8 @@ struct ReplyCase
 
 const std::string kOversized = "HTTP/1.1 200 OK\r\nX: " + std::string(9000, 'a');
 
+const std::string kLongStatusLine = "HTTP/1.1 403 " + std::string(7000, 'b');
+
 const ReplyCase kCases[] = {
     {"socks_granted", proxy_socks4, std::string("\x00\x5A\x1F\x90\x7F\x00\x00\x01", 8), outcome::accepted,
      ""},
@@ -42,6 +44,14 @@ const ReplyCase kCases[] = {
     {"http_oversized", proxy_http_connect, kOversized, outcome::refused,
      "client_event_thread: invalid proxy response"},
     {"http_truncated", proxy_http_connect, "HTTP/1.1 200 OK\r\n\r", outcome::need_more, ""},
+    // The status line reaches the log pane: no escape sequence, bell or line
+    // break of the proxy's gets there, and no more than its cap.
+    {"http_refusal_control_characters_replaced", proxy_http_connect,
+     "HTTP/1.1 403 \x1b[2J\x07Go\naway\x7f\xc3\xa9\r\n\r\n", outcome::refused,
+     "client_event_thread: proxy rejected connection: HTTP/1.1 403 ?[2J?Go?away???"},
+    {"http_refusal_long_status_line_cut", proxy_http_connect, kLongStatusLine + "\r\n\r\n", outcome::refused,
+     "client_event_thread: proxy rejected connection: " +
+         kLongStatusLine.substr(0, proxy_reply_reader::kMaxRefusalStatusCharacters)},
 };
 
 class ProxyReply : public ::testing::TestWithParam<ReplyCase>

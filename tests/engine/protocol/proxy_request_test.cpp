@@ -52,8 +52,31 @@ TEST_P(HttpConnectRequest, IsTheExactText)
 {
     const HttpCase& c = GetParam();
     ClearBuffer request;
-    build_http_connect_request("office.example", 4433, c.user, ClearBuffer(c.password), request);
+    ASSERT_TRUE(build_http_connect_request("office.example", 4433, c.user, ClearBuffer(c.password), request));
     EXPECT_EQ(text_of(request), c.expected);
+}
+
+// A host from a hand-edited setting must not end the request line or add a
+// header of its own.
+TEST(HttpConnectRequest, RefusesAHostThatWouldAddLines)
+{
+    const std::string hosts[] = {
+        "office.example\r\nX-Injected: yes",
+        "office.example\n",
+        "office.example\r",
+        std::string("office\0.example", 15),
+        "office example",
+        "office.example\t",
+        "office\x1b[31m.example",
+        "office.example\x7f",
+        "",
+    };
+    for (const std::string& host : hosts) {
+        ClearBuffer request;
+        request.Set(3, "old");
+        EXPECT_FALSE(build_http_connect_request(host, 4433, "alice", ClearBuffer("s3cret"), request)) << host;
+        EXPECT_EQ(request.GetSize(), 0u) << host;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HttpConnectRequest, ::testing::ValuesIn(kHttpCases),

@@ -60,6 +60,9 @@ const ProxyCase kCases[] = {
      ""},
     {"http_407", 2, "alice", text_bytes("HTTP/1.1 407 Proxy Authentication Required\r\n\r\n"), false, false,
      "client_event_thread: proxy rejected connection: HTTP/1.1 407 Proxy Authentication Required"},
+    {"http_refusal_with_control_characters", 2, "alice",
+     text_bytes("HTTP/1.1 403 \x1b]0;owned\x07\x1b[2JDenied\r\n\r\n"), false, false,
+     "client_event_thread: proxy rejected connection: HTTP/1.1 403 ?]0;owned??[2JDenied"},
     {"http_oversized", 2, "", text_bytes("HTTP/1.1 200 OK\r\nX: " + std::string(9000, 'a')), false, false,
      "client_event_thread: invalid proxy response"},
     {"http_truncated", 2, "", text_bytes("HTTP/1.1 200 OK\r\n"), false, true,
@@ -155,6 +158,25 @@ TEST_P(FakeProxy, ConnectsThroughOrEndsWithItsReason)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FakeProxy, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpProxyRequest, AServerHostWithALineBreakNeverReachesTheProxy)
+{
+    vc::test::LogCapture log;
+    vc::platform::TcpListener listener;
+    recording_client client;
+    client.set_options(2, "127.0.0.1", listener.port(), "", "", "office.example\r\nX-Injected: yes",
+                       kServerPort, 600);
+    ASSERT_TRUE(client.client_connect());
+    transport_peer proxy(listener.accept());
+    ASSERT_TRUE(client.wait_for_disconnect());
+    client.wait_for_event_thread();
+    const std::string reason =
+        "client_event_thread: the server host cannot go into a proxy request (a space or control character)";
+    EXPECT_EQ(client.get_close_reason(), reason);
+    EXPECT_TRUE(log.contains(reason));
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(proxy.receive_raw(&byte, 1)) << "the proxy was sent a request";
+}
 
 } // namespace
 

@@ -363,12 +363,13 @@ TEST(TransportClient, ConnectThatFailsAtOnceCallsNoHookAndLeavesTheClientReusabl
         const char* proxy_host;
         const char* server_host;
     };
-    // An unknown server name, an unknown proxy name, and a SOCKS4 server name
-    // that does not resolve (the request needs its address).
+    // No host at all: no server, no proxy, no SOCKS4 server (the request
+    // needs its address). Names are looked up on the event thread, and one
+    // that does not resolve is a failed connect (transport_client_lookup_test).
     const Case cases[] = {
-        {0, "", "no-such-host.invalid"},
-        {2, "no-such-proxy.invalid", "127.0.0.1"},
-        {1, "127.0.0.1", "no-such-host.invalid"},
+        {0, "", ""},
+        {2, "", "127.0.0.1"},
+        {1, "127.0.0.1", ""},
     };
     for (const Case& c : cases) {
         client.set_options(c.proxy_type, c.proxy_host, listener.port(), "", "", c.server_host,

@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,44 @@ TEST_P(HandoverBadPeerTest, DropsThatConnectionAlone)
     for (const std::string& line : g_log)
         logged = logged || line.find(bad.log_reason) != std::string::npos;
     EXPECT_TRUE(logged) << bad.log_reason;
+}
+
+// Every silent connection holds a descriptor of ours until its time runs out:
+// a flood of them must not leave the program without descriptors nor keep a
+// real peer out.
+TEST_F(HandoverChannelTest, AFloodOfSilentConnectionsIsCappedAndARealPeerIsStillAnswered)
+{
+    HandoverServer server;
+    ASSERT_TRUE(server.Listen(runtime_.path()));
+    // Long enough that no connection of the flood ends by its silence.
+    server.SetSilenceMilliseconds(600000);
+    server.SetAnswers({[] { return std::string("alice - office"); }, nullptr, nullptr});
+    constexpr std::size_t kBeyondTheCap = 40;
+    constexpr std::size_t kFlood = HandoverServer::kMaxHeldConnections + kBeyondTheCap;
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (std::size_t i = 0; i < kFlood; ++i) {
+        flood.push_back(std::make_unique<QLocalSocket>());
+        flood.back()->connectToServer(server.socket_path());
+    }
+    ASSERT_TRUE(
+        WaitUntil([&] { return server.held_connections() + server.dropped_connections() == kFlood; }));
+    EXPECT_EQ(server.held_connections(), HandoverServer::kMaxHeldConnections);
+    EXPECT_EQ(server.dropped_connections(), kBeyondTheCap);
+    // The oldest went; their descriptors are closed on our side.
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::all_of(flood.begin(), flood.begin() + kBeyondTheCap, [](const auto& socket) {
+            return socket->state() == QLocalSocket::UnconnectedState;
+        });
+    }));
+    EXPECT_TRUE(std::any_of(g_log.begin(), g_log.end(), [](const std::string& line) {
+        return line.find("too many connections held") != std::string::npos;
+    }));
+
+    const HandoverClient client(runtime_.path(), HandoverClient::kDefaultTimeoutMilliseconds, SecondPid());
+    std::string names;
+    EXPECT_TRUE(OffThread([&] { return client.AskNames(OwnPid(), names); }));
+    EXPECT_EQ(names, "alice - office");
+    EXPECT_LE(server.held_connections(), HandoverServer::kMaxHeldConnections);
 }
 
 INSTANTIATE_TEST_SUITE_P(

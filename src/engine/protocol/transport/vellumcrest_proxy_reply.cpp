@@ -6,6 +6,20 @@ namespace {
 
 constexpr const char* kRejected = "client_event_thread: proxy rejected connection";
 constexpr const char* kInvalid = "client_event_thread: invalid proxy response";
+constexpr char kReplacementCharacter = '?';
+
+// The proxy's status line as it may be shown: cut to its cap, printable
+// ASCII only.
+std::string printable_status_line(const std::string& line)
+{
+    std::string printable = line.substr(0, proxy_reply_reader::kMaxRefusalStatusCharacters);
+    for (char& character : printable) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 || byte > 0x7E)
+            character = kReplacementCharacter;
+    }
+    return printable;
+}
 
 } // namespace
 
@@ -42,7 +56,7 @@ proxy_reply_reader::outcome proxy_reply_reader::judge_http()
     const auto carriage_return = reply_.find('\r', 1);
     if (carriage_return == std::string::npos)
         return refuse(std::string(kRejected) + ": unknown error");
-    return refuse(std::string(kRejected) + ": " + reply_.substr(0, carriage_return));
+    return refuse(std::string(kRejected) + ": " + printable_status_line(reply_.substr(0, carriage_return)));
 }
 
 proxy_reply_reader::outcome proxy_reply_reader::refuse(std::string line)

@@ -8,6 +8,9 @@
 // HTTP: up to the first "\r\n\r\n" (more than 4 bytes); accepted when it
 // begins with "HTTP", has a space, and the character after the first space is
 // '2'. An answer that reaches kMaxHttpReplyBytes without its end is refused.
+// A refusal's status line goes into the trace log and the log pane: it is cut
+// to kMaxRefusalStatusCharacters and every byte outside printable ASCII
+// (escape sequences, bells, line breaks) becomes '?'.
 #include "engine/protocol/transport/vellumcrest_proxy_request.h"
 
 #include <cstddef>
@@ -22,6 +25,7 @@ public:
     enum class outcome { need_more, accepted, refused };
     static constexpr std::size_t kSocks4ReplyBytes = 8;
     static constexpr std::size_t kMaxHttpReplyBytes = 8192;
+    static constexpr std::size_t kMaxRefusalStatusCharacters = 200;
 
     // `type` is proxy_socks4 or proxy_http_connect.
     explicit proxy_reply_reader(proxy_type type) : type_(type) {}

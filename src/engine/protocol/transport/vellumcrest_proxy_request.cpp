@@ -29,10 +29,24 @@ void build_socks4_request(std::uint32_t address, std::uint16_t port, ClearBuffer
     out.Set(sizeof request, request);
 }
 
-void build_http_connect_request(const std::string& host, std::int32_t port, const std::string& user_name,
+bool is_acceptable_proxy_target_host(const std::string& host)
+{
+    if (host.empty())
+        return false;
+    for (const char character : host) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte <= 0x20 || byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool build_http_connect_request(const std::string& host, std::int32_t port, const std::string& user_name,
                                 const ClearBuffer& password, ClearBuffer& out)
 {
     out.Empty();
+    if (!is_acceptable_proxy_target_host(host))
+        return false;
     const std::string target = host + ":" + std::to_string(port);
     append_text(out, "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n");
     if (!user_name.empty()) {
@@ -53,6 +67,7 @@ void build_http_connect_request(const std::string& host, std::int32_t port, cons
         out.Append("\r\n", 2);
     }
     out.Append("\r\n", 2);
+    return true;
 }
 
 } // namespace vc::transport

@@ -29,8 +29,15 @@ enum proxy_type : std::int32_t {
 // `address` in host byte order.
 void build_socks4_request(std::uint32_t address, std::uint16_t port, ClearBuffer& out);
 
+// A host name that could end the request line (or start a header of its own)
+// is no host: empty, or holding a space, a control character or DEL.
+bool is_acceptable_proxy_target_host(const std::string& host);
+
 // No authorisation lines when the user name is empty, whatever the password.
-void build_http_connect_request(const std::string& host, std::int32_t port, const std::string& user_name,
-                                const ClearBuffer& password, ClearBuffer& out);
+// False, with `out` empty, when the host is not acceptable: a hand-edited
+// setting must not add lines to the request.
+[[nodiscard]] bool build_http_connect_request(const std::string& host, std::int32_t port,
+                                              const std::string& user_name, const ClearBuffer& password,
+                                              ClearBuffer& out);
 
 } // namespace vc::transport

@@ -4,9 +4,10 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/protocol/transport/vellumcrest_proxy_request.h"
 
+#include <cerrno>
 #include <cstring>
 
-client::client() : codec_(crypto_, transport_codec::role::client) {}
+client::client() : resolver_(vc::platform::resolve_ipv4), codec_(crypto_, transport_codec::role::client) {}
 
 client::~client()
 {
@@ -45,6 +46,14 @@ void client::set_options(std::int32_t proxy_type, const char* proxy_host, std::i
     server_host_ = server_host != nullptr ? server_host : "";
     server_port_ = server_port;
     keep_alive_interval_ = keep_alive_interval;
+}
+
+void client::set_host_resolver(vc::transport::host_resolver resolver)
+{
+    CriticalSectionLock lock(&transport_lock_);
+    if (!closed_)
+        VC_FATAL("client::set_host_resolver");
+    resolver_ = std::move(resolver);
 }
 
 void client::set_keep_alive(std::int32_t seconds)
@@ -86,14 +95,12 @@ bool client::client_connect()
     if (!socket_.valid())
         return fail(error);
 
+    // The names themselves are looked up by the event thread; an empty one
+    // names no host at all.
     const bool proxied = proxy_type_ != vc::transport::proxy_none;
-    vc::platform::Ipv4Endpoint endpoint;
-    endpoint.port = static_cast<std::uint16_t>(proxied ? proxy_port_ : server_port_);
-    if ((error = vc::platform::resolve_ipv4(proxied ? proxy_host_ : server_host_, endpoint.address)) != 0)
-        return fail(error);
-    if (proxy_type_ == vc::transport::proxy_socks4 &&
-        (error = vc::platform::resolve_ipv4(server_host_, socks4_server_address_)) != 0)
-        return fail(error);
+    if ((proxied ? proxy_host_ : server_host_).empty() ||
+        (proxy_type_ == vc::transport::proxy_socks4 && server_host_.empty()))
+        return fail(EHOSTUNREACH);
 
     crypto_.initialize_session();
     crypto_session_open_ = true;
@@ -112,9 +119,6 @@ bool client::client_connect()
     if (proxied)
         proxy_reply_ = std::make_unique<vc::transport::proxy_reply_reader>(
             static_cast<vc::transport::proxy_type>(proxy_type_));
-
-    if ((error = socket_.start_connect(endpoint)) != 0)
-        return fail(error);
 
     closed_ = false;
     try {

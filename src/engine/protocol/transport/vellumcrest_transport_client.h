@@ -18,10 +18,14 @@
 // close path: socket closed, on_client_disconnect(remote) exactly once per
 // connection that reached the event thread, resources released.
 //
-// A connect that fails before the event thread runs (socket, name resolution,
-// the connect call) logs "client::client_connect: socket error: N", leaves the
-// client closed and calls no hook. SOCKS4 needs the server as an IPv4 address:
-// a host name is resolved here, before the request is built.
+// A connect that fails before the event thread runs (the socket, a host left
+// empty) logs "client::client_connect: socket error: N", leaves the client
+// closed and calls no hook. Host names are looked up by the event thread, on a
+// look-up thread of its own (address_lookup), so client_connect never waits
+// for a name server and a disconnect during the look-up ends the connection at
+// once; a failed look-up or connect call is a failed connect
+// (on_client_connect_failed, then the close path). SOCKS4 needs the server as
+// an IPv4 address: its name is looked up with the proxy's.
 //
 // Fatal (our own bugs): options set or a connect started while not closed, a
 // transport key made twice in one connection, a session key installed while
@@ -32,6 +36,7 @@
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/foundation/threading/vellumcrest_critical_section.h"
+#include "engine/protocol/transport/vellumcrest_address_lookup.h"
 #include "engine/protocol/transport/vellumcrest_proxy_reply.h"
 #include "engine/protocol/transport/vellumcrest_transport_codec.h"
 #include "platform/vc_event_fd.h"
@@ -85,6 +90,10 @@ public:
     virtual void on_client_total_bytes_received(std::uint64_t /*total*/, std::int32_t /*progress*/) {}
     virtual void on_client_idle() {}
 
+    // Only while closed. How host names are looked up (the system's resolver
+    // unless replaced); tests delay or fail look-ups with it.
+    void set_host_resolver(vc::transport::host_resolver resolver);
+
     // Seconds; takes effect at the next re-arming of the keep-alive timer.
     void set_keep_alive(std::int32_t seconds);
 
@@ -128,6 +137,7 @@ private:
     };
 
     void event_thread_main();
+    pass_end start_connect_after_lookup();
     pass_end serve_socket(bool readable, bool writable_now, bool& connected, bool& writable,
                           keep_alive_watch& keep_alive);
     pass_end serve_connect(bool& connected, bool& writable, keep_alive_watch& keep_alive);
@@ -158,8 +168,9 @@ private:
     std::string server_host_;
     std::int32_t server_port_ = 0;
     std::int32_t keep_alive_interval_ = -1;
-    // The server's address for a SOCKS4 request, resolved at connect.
+    // The server's address for a SOCKS4 request, looked up at connect.
     std::uint32_t socks4_server_address_ = 0;
+    vc::transport::host_resolver resolver_;
 
     CriticalSection transport_lock_;
     std::thread event_thread_;

@@ -18,6 +18,8 @@ using vc::platform::IoResult;
 using vc::transport::transport_event;
 
 constexpr const char* kThread = "client_event_thread";
+constexpr const char* kRefusedServerHost =
+    "client_event_thread: the server host cannot go into a proxy request (a space or control character)";
 
 } // namespace
 
@@ -63,6 +65,10 @@ void client::event_thread_main()
     keep_alive_watch keep_alive;
     if (!keep_alive.timer.valid()) {
         end_with_socket_error(errno);
+        take_close_path();
+        return;
+    }
+    if (start_connect_after_lookup() == pass_end::close) {
         take_close_path();
         return;
     }
@@ -128,6 +134,61 @@ void client::event_thread_main()
             break;
     }
     take_close_path();
+}
+
+// Looks the hosts up on a thread of their own while the stop event is still
+// served, then starts the connect to the answer. A stop before the answer
+// abandons it; a stop after it leaves the socket unconnected.
+client::pass_end client::start_connect_after_lookup()
+{
+    std::string connect_host;
+    std::string socks4_server_host;
+    vc::transport::host_resolver resolver;
+    int stop_fd = -1;
+    std::uint16_t port = 0;
+    {
+        CriticalSectionLock lock(&transport_lock_);
+        const bool proxied = proxy_type_ != vc::transport::proxy_none;
+        connect_host = proxied ? proxy_host_ : server_host_;
+        port = static_cast<std::uint16_t>(proxied ? proxy_port_ : server_port_);
+        if (proxy_type_ == vc::transport::proxy_socks4)
+            socks4_server_host = server_host_;
+        resolver = resolver_;
+        stop_fd = events_->stop.fd();
+    }
+    vc::transport::address_lookup lookup;
+    int error = lookup.start(std::move(resolver), std::move(connect_host), std::move(socks4_server_host));
+    while (error == 0) {
+        std::array<pollfd, 2> wait{};
+        wait[0] = {stop_fd, POLLIN, 0};
+        wait[1] = {lookup.ready_fd(), POLLIN, 0};
+        const int ready = ::poll(wait.data(), wait.size(), -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            error = errno;
+        else if (wait[0].revents != 0)
+            return pass_end::close;
+        else if (wait[1].revents != 0)
+            break;
+    }
+    vc::transport::address_lookup::answer answer;
+    if (error == 0) {
+        answer = lookup.take();
+        error = answer.error;
+    }
+    if (error == 0) {
+        CriticalSectionLock lock(&transport_lock_);
+        if (stop_requested_)
+            return pass_end::close;
+        socks4_server_address_ = answer.socks4_server_address;
+        error = socket_.start_connect(vc::platform::Ipv4Endpoint{answer.connect_address, port});
+    }
+    if (error != 0) {
+        on_client_connect_failed();
+        return end_with_socket_error(error);
+    }
+    return pass_end::keep_going;
 }
 
 client::pass_end client::serve_socket(bool readable, bool writable_now, bool& connected, bool& writable,
@@ -326,9 +387,10 @@ client::pass_end client::send_proxy_request(bool& writable)
         if (proxy_type_ == vc::transport::proxy_socks4)
             vc::transport::build_socks4_request(socks4_server_address_,
                                                 static_cast<std::uint16_t>(server_port_), proxy_request_);
-        else
-            vc::transport::build_http_connect_request(server_host_, server_port_, proxy_user_name_,
-                                                      proxy_password_, proxy_request_);
+        else if (!vc::transport::build_http_connect_request(server_host_, server_port_, proxy_user_name_,
+                                                            proxy_password_, proxy_request_)) {
+            return end_with(kRefusedServerHost);
+        }
         proxy_request_offset_ = 0;
     }
     const auto offset = static_cast<std::uint32_t>(proxy_request_offset_);

@@ -573,7 +573,7 @@ bool CConnectDlg::ValidateCurrentProfile()
         return false;
     }
     const auto no_host = [](const QString& host) {
-        return host.isEmpty() || host == QLatin1String("0.0.0.0");
+        return host.isEmpty() || host == QLatin1String("0.0.0.0") || !IsAcceptableHostName(host);
     };
     if (current_->use_internet_host && no_host(current_->internet_server_host)) {
         Refuse(internet_host_, QStringLiteral("Invalid Internet Server Host"),
@@ -585,22 +585,26 @@ bool CConnectDlg::ValidateCurrentProfile()
                QStringLiteral("Please enter a valid intranet server host"), true);
         return false;
     }
-    if (current_->server_port.isEmpty()) {
+    // What the transport takes as a number must be one it can use: no text
+    // cast to 0, no port cut to 16 bits, no keep-alive that ends every
+    // connection at once.
+    if (!ParsePort(current_->server_port)) {
         Refuse(server_port_, QStringLiteral("Invalid Server Port"),
                QStringLiteral("Please enter a valid server port"), true);
         return false;
     }
-    if (current_->keep_alive_timeout.isEmpty()) {
+    if (!ParseKeepAliveSeconds(current_->keep_alive_timeout)) {
         Refuse(keep_alive_, QStringLiteral("Invalid Keep Alive Timeout"),
                QStringLiteral("Please enter a valid keep alive timeout"), true);
         return false;
     }
-    if (current_->proxy_type != kProxyNone && current_->proxy_server_host.isEmpty()) {
+    if (current_->proxy_type != kProxyNone &&
+        (current_->proxy_server_host.isEmpty() || !IsAcceptableHostName(current_->proxy_server_host))) {
         Refuse(proxy_host_, QStringLiteral("Invalid Proxy Server Host"),
                QStringLiteral("Please enter a valid proxy server host"), true);
         return false;
     }
-    if (current_->proxy_type != kProxyNone && current_->proxy_server_port.isEmpty()) {
+    if (current_->proxy_type != kProxyNone && !ParsePort(current_->proxy_server_port)) {
         Refuse(proxy_port_, QStringLiteral("Invalid Proxy Server Port"),
                QStringLiteral("Please enter a valid proxy server port"), true);
         return false;

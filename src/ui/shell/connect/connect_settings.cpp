@@ -1,12 +1,15 @@
 #include "ui/shell/connect/connect_settings.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "ui/components/profile/profile.h"
+#include "ui/shell/connect/connect_validation.h"
 
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <optional>
+#include <utility>
 
 namespace vc::shell {
 
@@ -38,6 +41,33 @@ std::optional<QChar> EscapedCharacterAt(const QString& text, qsizetype position)
     if (code == QLatin1String("5C"))
         return QLatin1Char('\\');
     return std::nullopt;
+}
+
+// Settings may be edited by hand. A keep-alive the transport cannot use falls
+// back to the default; the other values are shown as they are and the
+// dialog's OK refuses them. Either way the log says which value (never the
+// value itself, which may hold control characters).
+void CheckReadValues(connection_parameters& profile)
+{
+    const auto log_unusable = [](const char* value) {
+        LogMessageFormat("ReadProfileValues: the stored \"%s\" cannot be used", value);
+    };
+    if (!ParseKeepAliveSeconds(profile.keep_alive_timeout)) {
+        log_unusable("Connect Keep Alive Timeout");
+        profile.keep_alive_timeout = QString::fromLatin1(kDefaultKeepAliveText);
+    }
+    if (!ParsePort(profile.server_port))
+        log_unusable("Server Port");
+    if (!profile.proxy_server_port.isEmpty() && !ParsePort(profile.proxy_server_port))
+        log_unusable("Proxy Server Port");
+    const std::pair<const char*, const QString*> hosts[] = {
+        {"Internet Server Host", &profile.internet_server_host},
+        {"Intranet Server Host", &profile.intranet_server_host},
+        {"Proxy Server Host", &profile.proxy_server_host},
+    };
+    for (const auto& [value, host] : hosts)
+        if (!IsAcceptableHostName(*host))
+            log_unusable(value);
 }
 
 } // namespace
@@ -133,12 +163,13 @@ void ReadProfileValues(const QString& profile_name, connection_parameters& profi
     profile.use_intranet_169_254 = ReadFlag(store, section, "Use Intranet 169.254.x.x");
     profile.intranet_server_host = store.GetProfileString(section, "Intranet Server Host");
     profile.server_port = store.GetProfileString(section, "Server Port", QStringLiteral("2222"));
-    profile.keep_alive_timeout =
-        store.GetProfileString(section, "Connect Keep Alive Timeout", QStringLiteral("30"));
+    profile.keep_alive_timeout = store.GetProfileString(section, "Connect Keep Alive Timeout",
+                                                        QString::fromLatin1(kDefaultKeepAliveText));
     profile.proxy_type = ProxyTypeFromText(store.GetProfileString(section, "Proxy Type"));
     profile.proxy_server_host = store.GetProfileString(section, "Proxy Server Host");
     profile.proxy_server_port = store.GetProfileString(section, "Proxy Server Port");
     profile.proxy_user_name = store.GetProfileString(section, "Proxy User Name");
+    CheckReadValues(profile);
 }
 
 void WriteProfileValues(const QString& profile_name, const connection_parameters& profile)

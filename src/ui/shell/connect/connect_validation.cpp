@@ -9,6 +9,23 @@ namespace vc::shell {
 namespace {
 
 constexpr char kForbiddenNameCharacters[] = {'\\', '/', ':', '*', '?', '"', '<', '>', '|', ',', ';'};
+// Longer digit strings are out of every range here.
+constexpr qsizetype kMaxNumberDigits = 9;
+
+std::optional<std::int32_t> ParseDecimalInRange(const QString& text, std::int32_t low, std::int32_t high)
+{
+    if (text.isEmpty() || text.size() > kMaxNumberDigits)
+        return std::nullopt;
+    std::int32_t value = 0;
+    for (const QChar character : text) {
+        if (character < QLatin1Char('0') || character > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (character.unicode() - u'0');
+    }
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
 
 } // namespace
 
@@ -31,6 +48,27 @@ bool IsAcceptableAccountName(const QString& name)
     }
     const QByteArray bytes = name.toUtf8();
     return IsSafePathName(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+std::optional<std::int32_t> ParsePort(const QString& text)
+{
+    return ParseDecimalInRange(text, kMinPort, kMaxPort);
+}
+
+std::optional<std::int32_t> ParseKeepAliveSeconds(const QString& text)
+{
+    return ParseDecimalInRange(text, kMinKeepAliveSeconds, kMaxKeepAliveSeconds);
+}
+
+bool IsAcceptableHostName(const QString& host)
+{
+    for (const QChar character : host) {
+        const QChar::Category category = character.category();
+        if (character.isSpace() || category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
 }
 
 RelativePathResult ResolveRelativeDatabasePath(const QString& program_folder, QString& path)

@@ -8,12 +8,14 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
+#include "ui/shell/connect/connect_validation.h"
 #include "ui/shell/frame/main_frame_session.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
 #include "ui/shell/ports/secure_delete_dialogs.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace vc::shell {
@@ -26,12 +28,41 @@ const QString kDatabaseRefusedText = QStringLiteral("Unable to open the local da
 const QString kOfflineRefusedText = QStringLiteral("Authentication failed.");
 const QString kOnlineRefusedText = QStringLiteral("Unable to connect to Vellumcrest server.");
 
-// Non-numeric text gives 0, as the engine expects of an unset number.
-std::int32_t NumberOf(const QString& text)
+const QString kUnusableSettingsText = QStringLiteral(
+    "The connection settings of this profile cannot be used (%1).\n\nCorrect them in the Connect dialog.");
+
+// The profile's numbers as the engine takes them.
+struct ConnectionNumbers
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
+    std::int32_t server_port = 0;
+    std::int32_t keep_alive_seconds = 0;
+    // 0 without a proxy.
+    std::int32_t proxy_port = 0;
+};
+
+// The connect dialog refuses what the transport cannot use; this is the last
+// guard before the engine, so a value is never cast into another one. The
+// unusable setting's name, or empty.
+QString CheckConnectionSettings(const connection_parameters& profile, const QString& host,
+                                ConnectionNumbers& numbers)
+{
+    if (host.isEmpty() || !IsAcceptableHostName(host))
+        return QStringLiteral("server host");
+    const std::optional<std::int32_t> server_port = ParsePort(profile.server_port);
+    if (!server_port)
+        return QStringLiteral("server port");
+    const std::optional<std::int32_t> keep_alive = ParseKeepAliveSeconds(profile.keep_alive_timeout);
+    if (!keep_alive)
+        return QStringLiteral("keep alive timeout");
+    const std::optional<std::int32_t> proxy_port = ParsePort(profile.proxy_server_port);
+    if (profile.proxy_type != kProxyNone) {
+        if (profile.proxy_server_host.isEmpty() || !IsAcceptableHostName(profile.proxy_server_host))
+            return QStringLiteral("proxy server host");
+        if (!proxy_port)
+            return QStringLiteral("proxy server port");
+    }
+    numbers = {*server_port, *keep_alive, proxy_port.value_or(0)};
+    return {};
 }
 
 // The pass phrase leaves the profile however the attempt ends.
@@ -155,13 +186,21 @@ bool CMainFrameSession::OpenEngine()
     const connection_parameters& profile = ports_.profile;
     const QString& host =
         profile.use_internet_host ? profile.internet_server_host : profile.intranet_server_host;
+    ConnectionNumbers numbers;
+    if (const QString unusable = CheckConnectionSettings(profile, host, numbers); !unusable.isEmpty()) {
+        LogMessage("CMainFrameSession::OpenEngine: the profile's " + unusable.toStdString() +
+                   " cannot be used; not connecting");
+        ShowBox(kUnusableSettingsText.arg(unusable));
+        ports_.frame.ResetToDisconnected();
+        return false;
+    }
     const ClearCopy proxy_password(profile.proxy_password);
-    if (ports_.engine.open(profile.proxy_type, profile.proxy_server_host.toStdString(),
-                           NumberOf(profile.proxy_server_port), profile.proxy_user_name.toStdString(),
-                           proxy_password.text(), host.toStdString(), NumberOf(profile.server_port),
-                           NumberOf(profile.keep_alive_timeout), profile.data_directory.toStdString(),
-                           profile.reset_local_database, profile.user_name.toStdString(),
-                           profile.office_name.toStdString(), profile.password))
+    if (ports_.engine.open(profile.proxy_type, profile.proxy_server_host.toStdString(), numbers.proxy_port,
+                           profile.proxy_user_name.toStdString(), proxy_password.text(), host.toStdString(),
+                           numbers.server_port, numbers.keep_alive_seconds,
+                           profile.data_directory.toStdString(), profile.reset_local_database,
+                           profile.user_name.toStdString(), profile.office_name.toStdString(),
+                           profile.password))
         return true;
 
     bool held_elsewhere = false;

@@ -220,6 +220,13 @@ void HandoverServer::OnNewConnection()
             socket->deleteLater();
             continue;
         }
+        if (!MakeRoomForOneMore()) {
+            ++refused_peers_;
+            LogMessage("HandoverServer: refused a connection - too many connections held");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         Connection* connection = connections_.emplace_back(std::make_unique<Connection>(socket)).get();
         connection->silence.setSingleShot(true);
         connect(&connection->silence, &QTimer::timeout, this, [this, connection] {
@@ -290,6 +297,19 @@ void HandoverServer::Drop(QLocalSocket& socket, const char* reason)
     socket.abort();
     if (dropped != nullptr)
         Forget(dropped);
+}
+
+bool HandoverServer::MakeRoomForOneMore()
+{
+    while (connections_.size() >= kMaxHeldConnections) {
+        const auto silent =
+            std::find_if(connections_.begin(), connections_.end(),
+                         [](const std::unique_ptr<Connection>& connection) { return !connection->done; });
+        if (silent == connections_.end())
+            return false;
+        Drop(*(*silent)->socket, "too many connections held");
+    }
+    return true;
 }
 
 void HandoverServer::Forget(Connection* connection)

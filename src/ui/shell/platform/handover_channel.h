@@ -60,6 +60,12 @@ class HandoverServer : public QObject
 {
 public:
     static constexpr int kDefaultSilenceMilliseconds = 2000;
+    // Connections held at once. A hand-over asks each peer briefly, so a few
+    // suffice; beyond the cap the oldest connection that has not sent its
+    // frame yet is dropped (a new one is refused when every held one has),
+    // so that a flood of silent connections can neither use up the program's
+    // file descriptors nor keep a real peer out.
+    static constexpr std::size_t kMaxHeldConnections = 32;
 
     explicit HandoverServer(QObject* parent = nullptr);
     ~HandoverServer() override;
@@ -80,6 +86,7 @@ public:
     std::size_t refused_peers() const { return refused_peers_; }
     std::size_t dropped_connections() const { return dropped_connections_; }
     std::size_t answered_requests() const { return answered_requests_; }
+    std::size_t held_connections() const { return connections_.size(); }
 
 private:
     class Connection;
@@ -91,6 +98,9 @@ private:
     void Answer(QLocalSocket& socket, const HandoverFrame& request);
     void Drop(QLocalSocket& socket, const char* reason);
     void Forget(Connection* connection);
+    // False when every held connection is being answered and the cap is
+    // reached.
+    bool MakeRoomForOneMore();
 
     std::unique_ptr<QLocalServer> server_;
     QString listened_path_;

@@ -1,6 +1,7 @@
 // What OK refuses, in order, where it points, and what it stores.
 #include "connect_fixture.h"
 
+#include "support/log_capture.h"
 #include "ui/components/profile/profile.h"
 #include "ui/components/warnings/warning_kinds.h"
 #include "ui/shell/connect/connect_settings.h"
@@ -129,6 +130,134 @@ TEST(ConnectValidation, EachCheckRefusesWithItsBalloonAtItsField)
             EXPECT_EQ(dialog.SettingsShown(), c.in_settings) << c.name;
         });
         EXPECT_TRUE(vc::shell::GetLastProfileName().isEmpty()) << c.name << ": a refused OK saves nothing";
+    }
+}
+
+// Values the transport cannot use, typed or read from a hand-edited profile:
+// refused at their field, never cast to something else.
+TEST(ConnectValidation, HostileServerAndProxyValuesAreRefusedAtTheirField)
+{
+    struct Case
+    {
+        int field;
+        QString text;
+        int proxy_index; // 0 none, 2 HTTP
+        QString title;
+        QString balloon;
+    };
+    const QString port_title = "Invalid Server Port";
+    const QString port_text = "Please enter a valid server port";
+    const QString keep_title = "Invalid Keep Alive Timeout";
+    const QString keep_text = "Please enter a valid keep alive timeout";
+    const QString host_title = "Invalid Intranet Server Host";
+    const QString host_text = "Please enter a valid intranet server host";
+    const QString proxy_host_title = "Invalid Proxy Server Host";
+    const QString proxy_host_text = "Please enter a valid proxy server host";
+    const QString proxy_port_title = "Invalid Proxy Server Port";
+    const QString proxy_port_text = "Please enter a valid proxy server port";
+    const Case cases[] = {
+        {CConnectDlg::kIdServerPort, "70000", 0, port_title, port_text},
+        {CConnectDlg::kIdServerPort, "65536", 0, port_title, port_text},
+        {CConnectDlg::kIdServerPort, "-1", 0, port_title, port_text},
+        {CConnectDlg::kIdServerPort, "0", 0, port_title, port_text},
+        {CConnectDlg::kIdServerPort, "abc", 0, port_title, port_text},
+        {CConnectDlg::kIdServerPort, "22 22", 0, port_title, port_text},
+        {CConnectDlg::kIdServerPort, "+2222", 0, port_title, port_text},
+        {CConnectDlg::kIdServerPort, "4294969518", 0, port_title, port_text},
+        {CConnectDlg::kIdKeepAlive, "0", 0, keep_title, keep_text},
+        {CConnectDlg::kIdKeepAlive, "-30", 0, keep_title, keep_text},
+        {CConnectDlg::kIdKeepAlive, "thirty", 0, keep_title, keep_text},
+        {CConnectDlg::kIdKeepAlive, "4", 0, keep_title, keep_text},
+        {CConnectDlg::kIdKeepAlive, "3601", 0, keep_title, keep_text},
+        {CConnectDlg::kIdKeepAlive, "99999999999", 0, keep_title, keep_text},
+        {CConnectDlg::kIdIntranetHost, "10.0.0.1\r\nX-Injected: yes", 0, host_title, host_text},
+        {CConnectDlg::kIdIntranetHost, "vault example", 0, host_title, host_text},
+        {CConnectDlg::kIdIntranetHost, "vault\x1b.example", 0, host_title, host_text},
+        {CConnectDlg::kIdIntranetHost, QString("vault") + QChar(0x2028) + "x", 0, host_title, host_text},
+        {CConnectDlg::kIdProxyHost, "proxy\r\nX-Injected: yes", 2, proxy_host_title, proxy_host_text},
+        {CConnectDlg::kIdProxyHost, "proxy\t", 2, proxy_host_title, proxy_host_text},
+        {CConnectDlg::kIdProxyPort, "70000", 2, proxy_port_title, proxy_port_text},
+        {CConnectDlg::kIdProxyPort, "-1", 2, proxy_port_title, proxy_port_text},
+        {CConnectDlg::kIdProxyPort, "http", 2, proxy_port_title, proxy_port_text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ConnectFixture fixture;
+        WriteProfile(fixture.data.path());
+        connection_parameters record;
+        fixture.Run(record, [&](CConnectDlg& dialog) {
+            TypePassword(dialog, CConnectDlg::kIdPassword, "pass phrase");
+            if (c.proxy_index != 0) {
+                ChooseProxy(dialog, c.proxy_index);
+                SetText(dialog, CConnectDlg::kIdProxyHost, "proxy.example");
+            }
+            SetText(dialog, c.field, c.text);
+            dialog.accept();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.LastRefusalTitle(), c.title);
+            EXPECT_EQ(dialog.LastRefusalText(), c.balloon);
+            ASSERT_NE(dialog.focusWidget(), nullptr);
+            EXPECT_EQ(dialog.focusWidget()->objectName(), QString::number(c.field));
+        });
+        EXPECT_TRUE(vc::shell::GetLastProfileName().isEmpty()) << "a refused OK saves nothing";
+    }
+}
+
+// A settings file edited by hand: the keep-alive falls back to its default as
+// the profile is read, the other values are shown and refused at OK.
+TEST(ConnectValidation, AHandEditedProfileIsCheckedAsItIsRead)
+{
+    vc::test::LogCapture log;
+    ConnectFixture fixture;
+    WriteProfile(fixture.data.path());
+    Profile store;
+    const QString section = vc::shell::ProfileSection("alpha");
+    store.WriteProfileString(section, "Connect Keep Alive Timeout", "-1");
+    store.WriteProfileString(section, "Server Port", "70000");
+    store.WriteProfileString(section, "Intranet Server Host", "10.0.0.1\r\nX-Injected: yes");
+    connection_parameters record;
+    fixture.Run(record, [&](CConnectDlg& dialog) {
+        EXPECT_EQ(Edit(dialog, CConnectDlg::kIdKeepAlive)->text(), "30");
+        TypePassword(dialog, CConnectDlg::kIdPassword, "pass phrase");
+        dialog.accept();
+        EXPECT_EQ(dialog.LastRefusalTitle(), "Invalid Intranet Server Host");
+        SetText(dialog, CConnectDlg::kIdIntranetHost, "10.0.0.1");
+        dialog.accept();
+        EXPECT_EQ(dialog.LastRefusalTitle(), "Invalid Server Port");
+        EXPECT_TRUE(dialog.isVisible());
+    });
+    for (const char* value : {"Connect Keep Alive Timeout", "Server Port", "Intranet Server Host"})
+        EXPECT_TRUE(
+            log.contains(std::string("ReadProfileValues: the stored \"") + value + "\" cannot be used"))
+            << value;
+}
+
+TEST(ConnectValidation, TheEdgesOfEveryRangeAreAccepted)
+{
+    struct Case
+    {
+        const char* server_port;
+        const char* keep_alive;
+        const char* proxy_port;
+    };
+    const Case cases[] = {{"1", "5", "65535"}, {"65535", "3600", "1"}};
+    for (const Case& c : cases) {
+        ConnectFixture fixture;
+        WriteProfile(fixture.data.path());
+        connection_parameters record;
+        const int result = fixture.Run(record, [&](CConnectDlg& dialog) {
+            TypePassword(dialog, CConnectDlg::kIdPassword, "pass phrase");
+            ChooseProxy(dialog, 2);
+            SetText(dialog, CConnectDlg::kIdProxyHost, "proxy.example");
+            SetText(dialog, CConnectDlg::kIdServerPort, c.server_port);
+            SetText(dialog, CConnectDlg::kIdKeepAlive, c.keep_alive);
+            SetText(dialog, CConnectDlg::kIdProxyPort, c.proxy_port);
+            dialog.accept();
+        });
+        EXPECT_EQ(result, 1) << c.server_port;
+        EXPECT_EQ(record.server_port, c.server_port);
+        EXPECT_EQ(record.keep_alive_timeout, c.keep_alive);
+        EXPECT_EQ(record.proxy_server_port, c.proxy_port);
     }
 }
 

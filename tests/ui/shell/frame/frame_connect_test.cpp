@@ -141,6 +141,51 @@ TEST(FrameConnect, EveryEndOfAnAttemptLeavesThePassphraseWiped)
     }
 }
 
+// A profile that reaches Connect with a value the transport cannot use (the
+// dialog refuses them; this is the guard behind it) is not connected to a
+// value cast into another one.
+TEST(FrameConnect, AProfileWithAnUnusableValueIsNotConnected)
+{
+    struct Case
+    {
+        std::function<void(vc::shell::connection_parameters&)> spoil;
+        QString setting;
+    };
+    const Case cases[] = {
+        {[](auto& p) { p.server_port = "70000"; }, "server port"},
+        {[](auto& p) { p.server_port = "abc"; }, "server port"},
+        {[](auto& p) { p.keep_alive_timeout = "0"; }, "keep alive timeout"},
+        {[](auto& p) { p.keep_alive_timeout = "-1"; }, "keep alive timeout"},
+        {[](auto& p) { p.intranet_server_host = "intranet.example\r\nX: y"; }, "server host"},
+        {[](auto& p) {
+             p.proxy_type = vc::shell::kProxyHttp;
+             p.proxy_server_host = "proxy.example";
+             p.proxy_server_port = "-1";
+         },
+         "proxy server port"},
+        {[](auto& p) {
+             p.proxy_type = vc::shell::kProxyHttp;
+             p.proxy_server_host = "proxy\nX: y";
+         },
+         "proxy server host"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        FrameFixture f;
+        c.spoil(f.profile);
+        f.dialogs.connect_answers = {kIdOk};
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.harness.engine.ClearCalls();
+        f.session.OnConnectCommand();
+        EXPECT_TRUE(f.harness.engine.calls().empty());
+        EXPECT_EQ(f.PromptTexts(),
+                  (std::vector<QString>{"The connection settings of this profile cannot be used (" +
+                                        c.setting + ").\n\nCorrect them in the Connect dialog."}));
+        EXPECT_EQ(f.harness.frame.session_state, FrameSessionState::Disconnected);
+        EXPECT_TRUE(f.profile.password.IsEmpty());
+    }
+}
+
 TEST(FrameConnect, OnlineStartOpensTheChosenHostAndBeginsTheConnectingTransaction)
 {
     FrameFixture f;
@@ -150,7 +195,7 @@ TEST(FrameConnect, OnlineStartOpensTheChosenHostAndBeginsTheConnectingTransactio
     const FakeOpenArguments& opened = f.harness.engine.opened_with();
     EXPECT_EQ(opened.server_host, "office.example");
     EXPECT_EQ(opened.server_port, 4443);
-    EXPECT_EQ(opened.keep_alive_timeout, 0); // "soon" is no number
+    EXPECT_EQ(opened.keep_alive_timeout, 45);
     EXPECT_EQ(opened.proxy_port, 8080);
     EXPECT_EQ(opened.user_name, "alice");
     EXPECT_TRUE(opened.passphrase_given);

@@ -105,7 +105,7 @@ public:
         profile.intranet_server_host = QStringLiteral("intranet.example");
         profile.internet_server_host = QStringLiteral("office.example");
         profile.server_port = QStringLiteral("4443");
-        profile.keep_alive_timeout = QStringLiteral("soon");
+        profile.keep_alive_timeout = QStringLiteral("45");
         profile.proxy_server_port = QStringLiteral("8080");
         harness.engine.script.online_usernames = {"alice", "bob"};
     }
