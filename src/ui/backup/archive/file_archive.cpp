@@ -310,7 +310,8 @@ bool file_archive::DeriveKey(const ObfuscatedString& phrase, ClearBuffer& key, C
     count = 0;
     if (!phrase.IsEmpty()) {
         const std::uint64_t start = clock_();
-        while (count < fmt::kMinimumStretchRounds || clock_() - start < fmt::kMinimumStretchMilliseconds) {
+        while ((count < fmt::kMinimumStretchRounds || clock_() - start < fmt::kMinimumStretchMilliseconds) &&
+               count < fmt::kMaximumStretchRounds) {
             if (!context.Init() || !context.Update(digest.GetData(), kArchiveDigestSize) ||
                 !context.Final(digest.GetData()))
                 return false;
