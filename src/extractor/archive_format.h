@@ -49,6 +49,23 @@ inline constexpr std::uint32_t kDataChunkSize = 4096;
 
 inline constexpr std::uint32_t kMinimumStretchRounds = 10000;
 inline constexpr std::uint32_t kMinimumStretchMilliseconds = 1000;
+// The writer stretches for a second and stops here at the latest; the reader
+// refuses more before it stretches at all, so that an archive cannot keep it
+// busy for minutes. A second of stretching is a few million rounds today.
+inline constexpr std::uint32_t kMaximumStretchRounds = 1u << 26;
+
+// The longest secret phrase, in bytes, that the wizard takes and the extractor
+// reads.
+inline constexpr std::uint32_t kMaximumPhraseLength = 1024;
+
+// The directory's texts: a few short info lines ("Created ...", "by ...", "2
+// files") and entry names that are file names.
+inline constexpr std::uint32_t kMaximumInfoStrings = 16;
+inline constexpr std::uint32_t kMaximumInfoLength = 4096;
+inline constexpr std::uint32_t kMaximumNameLength = 255;
+// The largest directory record entry: name and folder lengths, the name, size
+// and header offset (the folder is always empty).
+inline constexpr std::uint32_t kLargestDirectoryEntry = 4 + kMaximumNameLength + 4 + 8 + 8;
 
 inline constexpr std::uint64_t RoundUpToBlock(std::uint64_t n)
 {

@@ -175,7 +175,8 @@ ArchiveSource MakeMemorySource(MemoryArchive& memory)
     return source;
 }
 
-ArchiveReader::ArchiveReader(const ArchiveSource& source, std::uint64_t base) : source_(source), base_(base)
+ArchiveReader::ArchiveReader(const ArchiveSource& source, std::uint64_t base)
+    : source_(source), base_(base), maximum_rounds_(fmt::kMaximumStretchRounds)
 {}
 
 ArchiveReader::~ArchiveReader()
@@ -189,16 +190,23 @@ ArchiveReader::~ArchiveReader()
 
 void ArchiveReader::FreeDirectory()
 {
-    for (std::uint32_t i = 0; i < info_count_; ++i)
-        std::free(infos_[i].bytes);
-    for (std::uint32_t i = 0; i < entry_count_; ++i)
-        std::free(entries_[i].name.bytes);
+    if (record_ != nullptr) {
+        WipeBytes(record_, record_length_);
+        std::free(record_);
+    }
     std::free(infos_);
     std::free(entries_);
+    record_ = nullptr;
+    record_length_ = 0;
     infos_ = nullptr;
     entries_ = nullptr;
     info_count_ = 0;
     entry_count_ = 0;
+}
+
+bool ArchiveReader::RoundsAllowed() const
+{
+    return Load32(key_header_ + 28) <= maximum_rounds_ && Load32(key_header_ + 52) <= maximum_rounds_;
 }
 
 bool ArchiveReader::ReadAt(std::uint64_t offset, void* out, std::size_t length)
@@ -216,17 +224,19 @@ ArchiveError ArchiveReader::Open()
     if ((flags_ & fmt::kFlagLayout) == 0 && layout_length != 0)
         return ArchiveError::kInvalidData;
     const std::uint64_t key_header_offset = base_ + fmt::kArchiveHeaderSize + layout_length;
-    if (!ReadAt(key_header_offset, key_header_, sizeof key_header_))
+    if (!ReadAt(key_header_offset, key_header_, sizeof key_header_) || !RoundsAllowed())
         return ArchiveError::kInvalidData;
+    entries_offset_ = key_header_offset + fmt::kKeyHeaderSize;
     return ArchiveError::kNone;
 }
 
 ArchiveError ArchiveReader::Unlock(const std::uint8_t* phrase, std::size_t length)
 {
+    if (!RoundsAllowed())
+        return ArchiveError::kInvalidData;
     const std::uint32_t rounds_1 = Load32(key_header_ + 28);
     const std::uint32_t rounds_2 = Load32(key_header_ + 52);
-    if (rounds_1 > maximum_rounds_ || rounds_2 > maximum_rounds_)
-        return ArchiveError::kInvalidData;
+    stretched_rounds_ += std::uint64_t{rounds_1} + rounds_2;
     StretchedKey key_1;
     StretchedKey key_2;
     DeriveKey(phrase, length, key_header_ + 8, rounds_1, key_1);
@@ -261,7 +271,7 @@ ArchiveError ArchiveReader::ReadDirectory()
     FreeDirectory();
     const std::uint64_t offset = Load64(key_header_);
     std::uint8_t head[fmt::kDirectoryFixedSize];
-    if (offset < base_ || !ReadAt(offset, head, sizeof head))
+    if (offset < entries_offset_ || !ReadAt(offset, head, sizeof head))
         return ArchiveError::kInvalidData;
     const std::uint32_t total = Load32(head);
     if (total < fmt::kDirectoryFixedSize + fmt::kDirectorySealedHead ||
@@ -285,15 +295,22 @@ ArchiveError ArchiveReader::ReadDirectory()
     HmacOver(mac_key_, sealed.bytes + 20, 8 + std::size_t{compressed_length}, expected);
     if (!DigestsEqual(expected, sealed.bytes))
         return ArchiveError::kHmacIncorrect;
-    if (record_length == 0 || record_length > kMaximumInflation * compressed_length + 64)
+    // Every entry has a header of its own between the key header and the
+    // directory, so their room bounds the entry count, and with it the record.
+    const std::uint64_t largest_record =
+        8 + std::uint64_t{fmt::kMaximumInfoStrings} * (4 + fmt::kMaximumInfoLength) +
+        (offset - entries_offset_) / fmt::kEntryHeaderSize * fmt::kLargestDirectoryEntry;
+    if (record_length == 0 || record_length > kMaximumInflation * compressed_length + 64 ||
+        record_length > largest_record)
         return ArchiveError::kInvalidData;
 
-    WipedBlock record(record_length);
-    if (record.bytes == nullptr)
+    record_ = static_cast<std::uint8_t*>(std::malloc(record_length));
+    if (record_ == nullptr)
         return ArchiveError::kOutOfMemory;
+    record_length_ = record_length;
     uLongf unpacked = record_length;
     const int code =
-        uncompress(record.bytes, &unpacked, sealed.bytes + fmt::kDirectorySealedHead, compressed_length);
+        uncompress(record_, &unpacked, sealed.bytes + fmt::kDirectorySealedHead, compressed_length);
     if (code == Z_BUF_ERROR)
         return ArchiveError::kInvalidData;
     if (code != Z_OK) {
@@ -302,10 +319,11 @@ ArchiveError ArchiveReader::ReadDirectory()
     }
     if (unpacked != record_length)
         return ArchiveError::kInvalidData;
-    return ParseDirectory(record.bytes, record_length);
+    return ParseDirectory(record_, record_length, offset);
 }
 
-ArchiveError ArchiveReader::ParseDirectory(const std::uint8_t* record, std::uint32_t length)
+ArchiveError ArchiveReader::ParseDirectory(std::uint8_t* record, std::uint32_t length,
+                                           std::uint64_t directory_offset)
 {
     std::uint32_t at = 0;
     const auto take32 = [&](std::uint32_t& value) {
@@ -322,50 +340,52 @@ ArchiveError ArchiveReader::ParseDirectory(const std::uint8_t* record, std::uint
         at += 8;
         return true;
     };
-    const auto take_text = [&](ArchiveText& text) {
+    // The texts stay in the record, which the reader keeps.
+    const auto take_text = [&](ArchiveText& text, std::uint32_t maximum) {
         std::uint32_t n = 0;
-        if (!take32(n) || n > length - at)
+        if (!take32(n) || n > maximum || n > length - at)
             return false;
-        text.bytes = static_cast<char*>(std::malloc(n == 0 ? 1 : n));
-        if (text.bytes == nullptr)
-            return false;
-        std::memcpy(text.bytes, record + at, n);
+        text.bytes = reinterpret_cast<char*>(record + at);
         text.length = n;
         at += n;
         return true;
     };
 
     std::uint32_t infos = 0;
-    if (!take32(infos) || infos > (length - at) / 4)
+    if (!take32(infos) || infos > fmt::kMaximumInfoStrings)
         return ArchiveError::kInvalidData;
     infos_ = static_cast<ArchiveText*>(std::calloc(infos == 0 ? 1 : infos, sizeof(ArchiveText)));
     if (infos_ == nullptr)
         return ArchiveError::kOutOfMemory;
     for (std::uint32_t i = 0; i < infos; ++i) {
         ++info_count_;
-        if (!take_text(infos_[i]))
+        if (!take_text(infos_[i], fmt::kMaximumInfoLength))
             return ArchiveError::kInvalidData;
     }
     std::uint32_t entries = 0;
     constexpr std::uint32_t kSmallestEntry = 24;
-    if (!take32(entries) || entries > (length - at) / kSmallestEntry)
+    if (!take32(entries) || entries > (length - at) / kSmallestEntry ||
+        entries > (directory_offset - entries_offset_) / fmt::kEntryHeaderSize)
         return ArchiveError::kInvalidData;
     entries_ = static_cast<ArchiveEntry*>(std::calloc(entries == 0 ? 1 : entries, sizeof(ArchiveEntry)));
     if (entries_ == nullptr)
         return ArchiveError::kOutOfMemory;
+    // Entry headers follow one another, each after the one before it and
+    // before the directory, as the writer lays them out.
+    std::uint64_t next_header = entries_offset_;
     for (std::uint32_t i = 0; i < entries; ++i) {
         ArchiveEntry& entry = entries_[i];
         ++entry_count_;
         ArchiveText folder;
-        const bool read =
-            take_text(entry.name) && take_text(folder) && take64(entry.size) && take64(entry.header_offset);
-        const std::uint32_t folder_length = folder.length;
-        std::free(folder.bytes);
+        const bool read = take_text(entry.name, fmt::kMaximumNameLength) && take_text(folder, 0) &&
+                          take64(entry.size) && take64(entry.header_offset);
         // Entries go into the target folder itself: a folder text would lead
         // elsewhere, and this writer never sets one.
-        if (!read || folder_length != 0 || !IsSafeEntryName(entry.name.bytes, entry.name.length) ||
-            entry.header_offset < base_ || !Fits(entry.header_offset, fmt::kEntryHeaderSize, source_.size))
+        if (!read || !IsSafeEntryName(entry.name.bytes, entry.name.length) ||
+            entry.header_offset < next_header ||
+            !Fits(entry.header_offset, fmt::kEntryHeaderSize, directory_offset))
             return ArchiveError::kInvalidData;
+        next_header = entry.header_offset + fmt::kEntryHeaderSize;
     }
     if (at != length)
         return ArchiveError::kInvalidData;
@@ -389,7 +409,7 @@ ArchiveError ArchiveReader::OpenEntryRecord(const ArchiveEntry& entry, std::uint
     const std::uint64_t data_offset = entry.header_offset + fmt::kEntryHeaderSize;
     if (size != entry.size || stream_length > source_.size ||
         !Fits(data_offset, fmt::RoundUpToBlock(stream_length), source_.size) ||
-        (stream_length == 0 && size != 0))
+        (stream_length == 0 && size != 0) || size > kMaximumInflation * stream_length + 64)
         return ArchiveError::kInvalidData;
     return ArchiveError::kNone;
 }

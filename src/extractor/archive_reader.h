@@ -76,13 +76,23 @@ public:
     // Reads the archive header and the key header.
     ArchiveError Open();
     bool NeedsPhrase() const { return (flags_ & 1u) == 0; }
-    // Refuses stored iteration counts above this (the fuzz target's bound).
-    void SetMaximumRounds(std::uint32_t rounds) { maximum_rounds_ = rounds; }
+    // Lowers the ceiling on stored iteration counts (the fuzz target's bound);
+    // it never rises above kMaximumStretchRounds. Open and Unlock refuse
+    // counts above it before any stretching.
+    void SetMaximumRounds(std::uint32_t rounds)
+    {
+        maximum_rounds_ = rounds < maximum_rounds_ ? rounds : maximum_rounds_;
+    }
+    // The rounds of key stretching run so far.
+    std::uint64_t StretchedRounds() const { return stretched_rounds_; }
 
     // Derives both keys from the phrase with the stored salts and counts and
     // checks the key block: kIncorrectPassword when its HMAC is wrong.
     ArchiveError Unlock(const std::uint8_t* phrase, std::size_t length);
-    // Reads, checks and unpacks the directory (after Unlock).
+    // Reads, checks and unpacks the directory (after Unlock). Its record is
+    // bounded by what the archive between key header and directory can hold
+    // (each entry has a header of its own there) and by fixed ceilings for the
+    // info strings and names; the texts point into the one record kept.
     ArchiveError ReadDirectory();
 
     std::uint32_t InfoCount() const { return info_count_; }
@@ -105,20 +115,26 @@ private:
     bool ReadAt(std::uint64_t offset, void* out, std::size_t length);
     // Reads and decrypts an entry's record and checks its check value.
     ArchiveError OpenEntryRecord(const ArchiveEntry& entry, std::uint8_t record[96]);
-    ArchiveError ParseDirectory(const std::uint8_t* record, std::uint32_t length);
+    ArchiveError ParseDirectory(std::uint8_t* record, std::uint32_t length, std::uint64_t directory_offset);
     ArchiveError StreamEntryData(const ArchiveEntry& entry, std::uint64_t data_offset,
                                  const std::uint8_t* record, const EntrySink& sink);
     void FreeDirectory();
+    bool RoundsAllowed() const;
 
     ArchiveSource source_;
     std::uint64_t base_;
     std::uint32_t flags_ = 0;
-    std::uint32_t maximum_rounds_ = 0xFFFFFFFFu;
+    std::uint32_t maximum_rounds_;
+    std::uint64_t stretched_rounds_ = 0;
     std::uint8_t key_header_[120] = {};
+    // Where the first entry header may lie: just after the key header.
+    std::uint64_t entries_offset_ = 0;
     bool unlocked_ = false;
     std::uint8_t data_key_[16] = {};
     std::uint8_t mac_key_[16] = {};
     BlowfishSchedule data_schedule_ = {};
+    std::uint8_t* record_ = nullptr;
+    std::uint32_t record_length_ = 0;
     ArchiveText* infos_ = nullptr;
     std::uint32_t info_count_ = 0;
     ArchiveEntry* entries_ = nullptr;

@@ -2,7 +2,11 @@
 // Writes entries into one target folder and nowhere else: each file is made
 // under a temporary name (openat with O_EXCL and O_NOFOLLOW, relative to the
 // folder's descriptor), and takes its own name only once its MAC and size are
-// right, by a link that never replaces an existing file (kExists).
+// right, by a link that never replaces an existing file (kExists). Files are
+// made for their owner alone (0600); a temporary that is not linked is wiped
+// before it is removed, and temporaries that a killed extractor left in the
+// folder (".vellumcrest-extract-<pid>-<n>" of a process that is gone) are
+// wiped and removed when the folder is opened.
 #include "extractor/archive_reader.h"
 
 namespace vc::extractor {

@@ -20,7 +20,7 @@ namespace {
 
 using vc::extractor::ArchiveError;
 
-constexpr std::size_t kMaximumPhrase = 1024;
+constexpr std::size_t kMaximumPhrase = vc::archive_format::kMaximumPhraseLength;
 
 struct Options
 {
@@ -34,7 +34,11 @@ void PrintUsage()
 {
     std::fputs("Usage: vellumcrest-extractor [--list] [--to FOLDER] [--passphrase-fd N] [ARCHIVE]\n"
                "Extracts the files of a Vellumcrest password archive (this program itself\n"
-               "unless ARCHIVE is given) into FOLDER (the current folder by default).\n",
+               "unless ARCHIVE is given) into FOLDER (the current folder by default).\n"
+               "  --list             shows the archive's description and files and writes\n"
+               "                     nothing; it asks for the secret phrase all the same,\n"
+               "                     since the list is encrypted with the files.\n"
+               "  --passphrase-fd N  reads the secret phrase (at most 1024 bytes) from N.\n",
                stderr);
 }
 
@@ -66,30 +70,34 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return true;
 }
 
-// Reads one line (without its end) into phrase; false on a read error or a
-// phrase that does not fit.
-bool ReadLine(int fd, char* phrase, std::size_t& length)
+enum class PhraseRead { kRead, kFailed, kTooLong };
+
+// Reads one line (without its end) into phrase, which holds kMaximumPhrase + 1
+// bytes: room for a phrase of the longest length and the "\r" of a line end.
+PhraseRead ReadLine(int fd, char* phrase, std::size_t& length)
 {
     length = 0;
+    bool overflow = false;
     for (;;) {
         char c;
         const ssize_t got = read(fd, &c, 1);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return false;
+            return PhraseRead::kFailed;
         if (got == 0 || c == '\n')
             break;
-        if (length == kMaximumPhrase)
-            return false;
-        phrase[length++] = c;
+        if (length == kMaximumPhrase + 1)
+            overflow = true;
+        else
+            phrase[length++] = c;
     }
-    if (length > 0 && phrase[length - 1] == '\r')
+    if (!overflow && length > 0 && phrase[length - 1] == '\r')
         --length;
-    return true;
+    return overflow || length > kMaximumPhrase ? PhraseRead::kTooLong : PhraseRead::kRead;
 }
 
-bool AskPhrase(const Options& options, char* phrase, std::size_t& length)
+PhraseRead AskPhrase(const Options& options, char* phrase, std::size_t& length)
 {
     if (options.phrase_fd >= 0)
         return ReadLine(options.phrase_fd, phrase, length);
@@ -106,7 +114,7 @@ bool AskPhrase(const Options& options, char* phrase, std::size_t& length)
     if (write(tty >= 0 ? tty : STDERR_FILENO, prompt, sizeof prompt - 1) < 0) {
         // The prompt is a courtesy; the phrase is read all the same.
     }
-    const bool read = ReadLine(fd, phrase, length);
+    const PhraseRead read = ReadLine(fd, phrase, length);
     if (echo_off) {
         tcsetattr(fd, TCSAFLUSH, &saved);
         if (write(tty >= 0 ? tty : STDERR_FILENO, "\n", 1) < 0) {
@@ -117,13 +125,58 @@ bool AskPhrase(const Options& options, char* phrase, std::size_t& length)
     return read;
 }
 
-// Control characters of the archive's texts are shown as '?', so that an
-// archive cannot drive the terminal.
-void PrintText(const char* bytes, std::uint32_t length)
+// The length of the well-formed UTF-8 sequence at bytes (1 to 4), or 0.
+std::uint32_t Utf8SequenceLength(const unsigned char* bytes, std::uint32_t available)
 {
-    for (std::uint32_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        std::fputc(c < 0x20 || c == 0x7F ? '?' : c, stdout);
+    const unsigned char lead = bytes[0];
+    std::uint32_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (available < length || bytes[1] < low || bytes[1] > high)
+        return 0;
+    for (std::uint32_t i = 2; i < length; ++i) {
+        if (bytes[i] < 0x80 || bytes[i] > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// Control characters of the archive's texts are shown as '?', so that an
+// archive cannot drive the terminal: C0, DEL and C1, whether C1 comes as
+// UTF-8 (U+0080 to U+009F) or as single bytes, which no terminal should see.
+// Other UTF-8 is shown as it is; any other byte beyond ASCII is shown as '?'.
+void PrintText(std::FILE* stream, const char* text, std::uint32_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (std::uint32_t i = 0; i < length;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            std::fputc(c < 0x20 || c == 0x7F ? '?' : c, stream);
+            ++i;
+            continue;
+        }
+        const std::uint32_t sequence = Utf8SequenceLength(bytes + i, length - i);
+        const bool c1 = sequence == 2 && c == 0xC2 && bytes[i + 1] <= 0x9F;
+        if (sequence == 0 || c1) {
+            std::fputc('?', stream);
+            i += sequence == 0 ? 1 : sequence;
+            continue;
+        }
+        std::fwrite(bytes + i, 1, sequence, stream);
+        i += sequence;
     }
 }
 
@@ -131,7 +184,7 @@ void Report(const char* name_bytes, std::uint32_t name_length, ArchiveError erro
 {
     std::fflush(stdout);
     if (name_bytes != nullptr) {
-        std::fwrite(name_bytes, 1, name_length, stderr);
+        PrintText(stderr, name_bytes, name_length);
         std::fputs(": ", stderr);
     }
     if (error == ArchiveError::kDecompressionFailed)
@@ -151,10 +204,16 @@ int Run(const Options& options)
     vc::extractor::ArchiveReader reader(source, vc::archive_format::kExtractorImageSize);
     ArchiveError error = reader.Open();
     if (error == ArchiveError::kNone) {
-        char phrase[kMaximumPhrase];
+        char phrase[kMaximumPhrase + 1];
         std::size_t length = 0;
-        if (reader.NeedsPhrase() && !AskPhrase(options, phrase, length)) {
-            std::fputs("Error: the secret phrase could not be read\n", stderr);
+        const PhraseRead read = reader.NeedsPhrase() ? AskPhrase(options, phrase, length) : PhraseRead::kRead;
+        if (read != PhraseRead::kRead) {
+            vc::extractor::WipeBytes(phrase, sizeof phrase);
+            if (read == PhraseRead::kTooLong)
+                std::fprintf(stderr, "Error: the secret phrase is longer than %u bytes\n",
+                             static_cast<unsigned>(kMaximumPhrase));
+            else
+                std::fputs("Error: the secret phrase could not be read\n", stderr);
             close(archive_fd);
             return 1;
         }
@@ -170,13 +229,13 @@ int Run(const Options& options)
     }
 
     for (std::uint32_t i = 0; i < reader.InfoCount(); ++i) {
-        PrintText(reader.Info(i).bytes, reader.Info(i).length);
+        PrintText(stdout, reader.Info(i).bytes, reader.Info(i).length);
         std::fputc('\n', stdout);
     }
     for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {
         const auto& entry = reader.Entry(i);
         std::printf("%12llu  ", static_cast<unsigned long long>(entry.size));
-        PrintText(entry.name.bytes, entry.name.length);
+        PrintText(stdout, entry.name.bytes, entry.name.length);
         std::fputc('\n', stdout);
     }
     if (options.list_only) {

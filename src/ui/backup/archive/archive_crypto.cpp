@@ -21,6 +21,23 @@ ArchiveCryptoLibrary::ArchiveCryptoLibrary()
     hmac_ = EVP_MAC_fetch(context_, "HMAC", nullptr);
 }
 
+const char* ArchiveCryptoLibrary::MissingPart() const
+{
+    if (context_ == nullptr)
+        return "a library context";
+    if (legacy_ == nullptr)
+        return "the legacy provider (Blowfish)";
+    if (default_ == nullptr)
+        return "the default provider";
+    if (blowfish_ == nullptr)
+        return "the cipher BF-CBC";
+    if (sha1_ == nullptr)
+        return "the digest SHA1";
+    if (hmac_ == nullptr)
+        return "HMAC";
+    return "";
+}
+
 ArchiveCryptoLibrary::~ArchiveCryptoLibrary()
 {
     EVP_MAC_free(hmac_);

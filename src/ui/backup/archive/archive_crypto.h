@@ -30,6 +30,8 @@ public:
     ArchiveCryptoLibrary& operator=(const ArchiveCryptoLibrary&) = delete;
 
     bool IsReady() const { return blowfish_ != nullptr && sha1_ != nullptr && hmac_ != nullptr; }
+    // What the crypto library lacks, for the failure text ("" when ready).
+    const char* MissingPart() const;
     const evp_cipher_st* BlowfishCbc() const { return blowfish_; }
     const evp_md_st* Sha1() const { return sha1_; }
     evp_mac_st* Hmac() const { return hmac_; }

@@ -1,5 +1,6 @@
 #include "ui/backup/archive/archive_page_password.h"
 
+#include "extractor/archive_format.h"
 #include "ui/backup/archive/archive_wizard_ids.h"
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -33,6 +34,9 @@ CArchivePagePassword::CArchivePagePassword(Prompter& prompter, std::function<con
     SetControlId(caps_lock_, kIdArchiveCapsLock);
     SetControlId(read_me_, kIdArchiveReadMe);
     read_me_->setAutoDefault(false);
+    // The extractor takes no longer phrase: a longer one would lock the archive for good.
+    phrase_edit_->SetMaximumLength(static_cast<std::int32_t>(vc::archive_format::kMaximumPhraseLength));
+    confirmation_edit_->SetMaximumLength(static_cast<std::int32_t>(vc::archive_format::kMaximumPhraseLength));
     connect(unmask_, &QCheckBox::toggled, this, [this](bool plain) {
         phrase_edit_->ShowPlainText(plain);
         confirmation_edit_->ShowPlainText(plain);
@@ -49,6 +53,9 @@ CArchivePagePassword::CArchivePagePassword(Prompter& prompter, std::function<con
     fields->addWidget(confirmation_edit_, 2, 0);
     fields->addWidget(unmask_, 2, 1);
     Column().addLayout(fields);
+    auto* limit = new QLabel(QString::fromLatin1(kArchivePhraseLimitText), this);
+    limit->setWordWrap(true);
+    Column().addWidget(limit);
     auto* read_me_row = new QHBoxLayout;
     read_me_row->addStretch(1);
     read_me_row->addWidget(read_me_);
@@ -79,8 +86,10 @@ bool CArchivePagePassword::validatePage()
         phrase_edit_->setFocus();
         return false;
     }
-    if (phrase_.Compare(confirmation_) != 0) {
-        refusal_ = QString::fromLatin1(kArchivePhraseMismatchText);
+    const bool too_long =
+        phrase_.GetLength() > static_cast<std::int32_t>(vc::archive_format::kMaximumPhraseLength);
+    if (too_long || phrase_.Compare(confirmation_) != 0) {
+        refusal_ = QString::fromLatin1(too_long ? kArchivePhraseTooLongText : kArchivePhraseMismatchText);
         phrase_edit_->ClearText();
         confirmation_edit_->ClearText();
         phrase_.Empty();

@@ -4,7 +4,10 @@
 // mark, and "&Read Me" with the policy's password read-me text. Next copies
 // both fields into the page; an empty phrase needs an explicit Yes, and a
 // confirmation that differs is refused with a balloon at the phrase, both
-// fields cleared. The page's copies are wiped when it goes.
+// fields cleared. Phrases are at most kMaximumPhraseLength bytes, as the
+// extractor reads them: the fields take no more, the page says so, and a
+// longer phrase set from elsewhere is refused the same way. The page's copies
+// are wiped when it goes.
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "ui/backup/archive/archive_wizard_page.h"
 

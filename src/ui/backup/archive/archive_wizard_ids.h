@@ -65,6 +65,10 @@ inline constexpr const char* kArchiveNoPhraseQuestion =
     "Without a secret phrase, this archive is insecure.\nAre you sure you don't want to set a secret phrase?";
 inline constexpr const char* kArchivePhraseTitle = "Invalid Secret Phrase";
 inline constexpr const char* kArchivePhraseMismatchText = "The secret phrase did not match the confirmation";
+// The extractor reads phrases of up to this many bytes (archive_format.h).
+inline constexpr const char* kArchivePhraseLimitText =
+    "The secret phrase can be up to 1024 bytes long; a letter beyond plain ASCII takes two to four.";
+inline constexpr const char* kArchivePhraseTooLongText = "The secret phrase is longer than 1024 bytes";
 
 // Wait page.
 inline constexpr const char* kArchiveCreatingText = "Creating Archive...";

@@ -1,5 +1,6 @@
 #include "ui/backup/archive/file_archive.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "extractor/archive_format.h"
 
@@ -207,8 +208,11 @@ bool file_archive::Write(const std::uint8_t* image, std::size_t image_length, co
 {
     failure_text_.clear();
     // Without Blowfish (OpenSSL's legacy provider) nothing is written at all.
-    if (!library_.IsReady())
+    if (!library_.IsReady()) {
+        ReportError("Error: the crypto library lacks %s", library_.MissingPart());
+        LogMessage("file_archive::Write: " + failure_text_);
         return false;
+    }
     const int output = open(output_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
     if (output < 0) {
         ReportSystemError("Error: failed to create file:\n%s", errno);
@@ -310,7 +314,8 @@ bool file_archive::DeriveKey(const ObfuscatedString& phrase, ClearBuffer& key, C
     count = 0;
     if (!phrase.IsEmpty()) {
         const std::uint64_t start = clock_();
-        while (count < fmt::kMinimumStretchRounds || clock_() - start < fmt::kMinimumStretchMilliseconds) {
+        while ((count < fmt::kMinimumStretchRounds || clock_() - start < fmt::kMinimumStretchMilliseconds) &&
+               count < fmt::kMaximumStretchRounds) {
             if (!context.Init() || !context.Update(digest.GetData(), kArchiveDigestSize) ||
                 !context.Final(digest.GetData()))
                 return false;

@@ -287,6 +287,29 @@ TEST_F(ArchiveWizardBench, TheSecretPhrasePageRefusesMismatchesAndAsksAboutNoPhr
     EXPECT_TRUE(std::filesystem::exists(folder_ / "open.exe"));
 }
 
+TEST_F(ArchiveWizardBench, TheSecretPhraseIsNoLongerThanTheExtractorReads)
+{
+    ArchiveWizardServices services = Services();
+    CArchiveWizard wizard(request_, services);
+    OpenAtPhrasePage(wizard, Output("long"));
+    CArchivePagePassword& page = wizard.PasswordPage();
+    EXPECT_EQ(page.PhraseEdit().MaximumLength(),
+              static_cast<std::int32_t>(vc::archive_format::kMaximumPhraseLength));
+    EXPECT_EQ(page.ConfirmationEdit().MaximumLength(),
+              static_cast<std::int32_t>(vc::archive_format::kMaximumPhraseLength));
+    bool said = false;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        said = said || label->text() == QString::fromLatin1(kArchivePhraseLimitText);
+    EXPECT_TRUE(said);
+
+    const std::string too_long(vc::archive_format::kMaximumPhraseLength + 1, 'x');
+    TypePhrase(wizard, too_long.c_str(), too_long.c_str());
+    wizard.next();
+    EXPECT_EQ(wizard.currentPage(), &page);
+    EXPECT_EQ(page.LastRefusal(), QString::fromLatin1(kArchivePhraseTooLongText));
+    EXPECT_TRUE(page.PhraseEdit().SecureText().IsEmpty());
+}
+
 TEST_F(ArchiveWizardBench, AFailedBuildShowsTheWritersTextThenItsOwn)
 {
     ArchiveWizardServices services = Services();

@@ -14,6 +14,10 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace extractor_round_trip_test {
 
 namespace fmt = vc::archive_format;
@@ -222,13 +226,78 @@ TEST_F(ExtractorRoundTrip, ExistingFileIsLeftAndReported)
 {
     Build({{"keep.txt", {1, 2, 3}}, {"new.txt", {4, 5}}}, "p");
     WriteBytes(target_ / "keep.txt", {9, 9});
-    std::filesystem::create_symlink(folder_ / "elsewhere", target_ / "new.txt.link");
+    // A link at an entry's name, leading out of the folder, is an existing file too.
+    std::filesystem::create_symlink(folder_ / "elsewhere", target_ / "new.txt");
     const ExtractorRun run = RunArchive(archive_, {"--to", QString::fromStdString(target_.string())}, "p");
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("keep.txt: Error: the file exists already"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("new.txt: Error: the file exists already"), std::string::npos) << run.err;
     EXPECT_EQ(ReadBytes(target_ / "keep.txt"), (std::vector<std::uint8_t>{9, 9}));
-    EXPECT_EQ(ReadBytes(target_ / "new.txt"), (std::vector<std::uint8_t>{4, 5}));
+    EXPECT_TRUE(std::filesystem::is_symlink(target_ / "new.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder_ / "elsewhere"));
+    EXPECT_EQ(FilesIn(target_), 2u) << "no temporary file stays";
+}
+
+TEST_F(ExtractorRoundTrip, ExtractedFilesAreTheOwnersAloneWhateverTheUmask)
+{
+    Build({{"a.txt", {1, 2}}, {"b.txt", RandomBytes(9000, 3)}}, "p");
+    const mode_t saved = umask(022);
+    const ExtractorRun run = RunArchive(archive_, {"--to", QString::fromStdString(target_.string())}, "p");
+    umask(saved);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    for (const char* name : {"a.txt", "b.txt"}) {
+        struct stat status = {};
+        ASSERT_EQ(stat((target_ / name).c_str(), &status), 0) << name;
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << name;
+    }
+}
+
+TEST_F(ExtractorRoundTrip, TemporariesOfAGoneExtractorAreRemovedAndNoOthers)
+{
+    Build({{"a.txt", {1, 2}}}, "p");
+    // A process id that no process holds: a child that has ended and been reaped.
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".vellumcrest-extract-" + std::to_string(gone);
+    const std::string alive = ".vellumcrest-extract-" + std::to_string(getpid());
+    const std::vector<std::uint8_t> clear = {'c', 'l', 'e', 'a', 'r'};
+    for (const std::string& name : {dead + "-0", dead + "-17", dead + "-0x", dead + "-017", alive + "-0",
+                                    dead + "-3.txt", std::string(".vellumcrest-extract--0")})
+        WriteBytes(target_ / name, clear);
+    const ExtractorRun run = RunArchive(archive_, {"--to", QString::fromStdString(target_.string())}, "p");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(target_ / (dead + "-0")));
+    EXPECT_FALSE(std::filesystem::exists(target_ / (dead + "-17")));
+    for (const std::string& kept :
+         {dead + "-0x", dead + "-017", alive + "-0", dead + "-3.txt", std::string(".vellumcrest-extract--0")})
+        EXPECT_EQ(ReadBytes(target_ / kept), clear) << kept;
+    EXPECT_EQ(ReadBytes(target_ / "a.txt"), (std::vector<std::uint8_t>{1, 2}));
+}
+
+TEST_F(ExtractorRoundTrip, ControlCharactersOfBothRangesAreShownEscaped)
+{
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(vc::backup::LoadBuiltInArchiveResource("EXE", 106, image));
+    std::filesystem::create_directories(sources_);
+    WriteBytes(sources_ / "x", {1});
+    ScriptedRandom random;
+    vc::backup::file_archive writer(std::ref(random), SteppingClock());
+    writer.AddInfoString("csi \xC2\x9B"
+                         "31m and \x9B"
+                         "2J and \x1B[0m");
+    writer.AddFile((sources_ / "x").string(), "n\xC2\x85x");
+    writer.AddFile((sources_ / "x").string(), "r\xC3\xA9sum\xC3\xA9 \xE6\x97\xA5");
+    ASSERT_TRUE(writer.Write(image.data(), image.size(), nullptr, 0, nullptr, false, false,
+                             ObfuscatedString("p"), archive_.string()));
+    const ExtractorRun run =
+        RunArchive(archive_, {"--list", "--to", QString::fromStdString(target_.string())}, "p");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("csi ?31m and ?2J and ?[0m\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  n?x\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  r\xC3\xA9sum\xC3\xA9 \xE6\x97\xA5\n"), std::string::npos) << run.out;
 }
 
 TEST_F(ExtractorRoundTrip, EngineThatRefusesRandomBytesLeavesNoArchive)

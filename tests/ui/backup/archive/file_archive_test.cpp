@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -272,6 +273,27 @@ TEST_F(FileArchiveTest, FailuresGiveTheirTextAndNoFile)
     const auto image = FakeImage();
     EXPECT_FALSE(no_random.Write(image.data(), image.size(), nullptr, 0, nullptr, false, false,
                                  ObfuscatedString("p"), output_.string()));
+    EXPECT_FALSE(std::filesystem::exists(output_));
+}
+
+TEST_F(FileArchiveTest, ACryptoLibraryWithoutBlowfishFailsWithItsReason)
+{
+    // OpenSSL finds its legacy provider, which holds Blowfish, in the folder
+    // this names; an empty folder stands for a library built without it.
+    const char* saved = std::getenv("OPENSSL_MODULES");
+    const std::string saved_value = saved != nullptr ? saved : "";
+    setenv("OPENSSL_MODULES", folder_.path().c_str(), 1);
+    {
+        file_archive archive(std::ref(random_), SteppingClock());
+        const auto image = FakeImage();
+        EXPECT_FALSE(archive.Write(image.data(), image.size(), nullptr, 0, nullptr, false, false,
+                                   ObfuscatedString("p"), output_.string()));
+        EXPECT_EQ(archive.GetFailureText(), "Error: the crypto library lacks the legacy provider (Blowfish)");
+    }
+    if (saved != nullptr)
+        setenv("OPENSSL_MODULES", saved_value.c_str(), 1);
+    else
+        unsetenv("OPENSSL_MODULES");
     EXPECT_FALSE(std::filesystem::exists(output_));
 }
 
