@@ -8,11 +8,6 @@ namespace vc::shell {
 namespace {
 
 constexpr std::array kActivityEvents{
-    // activation and focus
-    QEvent::WindowActivate,
-    QEvent::WindowDeactivate,
-    QEvent::FocusIn,
-    QEvent::FocusOut,
     // keys
     QEvent::KeyPress,
     QEvent::KeyRelease,
@@ -28,8 +23,6 @@ constexpr std::array kActivityEvents{
     QEvent::NonClientAreaMouseButtonPress,
     QEvent::NonClientAreaMouseButtonRelease,
     QEvent::NonClientAreaMouseButtonDblClick,
-    QEvent::Enter,
-    QEvent::Leave,
     // touch and tablet
     QEvent::TouchBegin,
     QEvent::TouchUpdate,
@@ -51,7 +44,15 @@ static_assert(AllInsideTable(), "an activity event type lies outside the table")
 
 bool IsMove(QEvent::Type type)
 {
-    return type == QEvent::MouseMove || type == QEvent::NonClientAreaMouseMove;
+    return type == QEvent::MouseMove || type == QEvent::NonClientAreaMouseMove || type == QEvent::TabletMove;
+}
+
+// Qt makes up mouse events of its own, for instance to tell widgets that a
+// window appeared or vanished under the pointer.
+bool SynthesizedByQt(const QEvent& event)
+{
+    const auto* mouse = dynamic_cast<const QMouseEvent*>(&event);
+    return mouse != nullptr && mouse->source() == Qt::MouseEventSynthesizedByQt;
 }
 
 } // namespace
@@ -70,6 +71,13 @@ bool LockoutActivityTable::IsUserActivity(const QEvent& event)
         return false;
     if (!built_)
         Build();
+    if (event.type() == QEvent::Enter) {
+        // Where the pointer rests, not that it moved.
+        RememberPointer(event);
+        return false;
+    }
+    if (SynthesizedByQt(event))
+        return false;
     const auto type = static_cast<std::size_t>(event.type());
     if (type >= kTableSize || !activity_events_.test(type))
         return false;
@@ -78,15 +86,15 @@ bool LockoutActivityTable::IsUserActivity(const QEvent& event)
 
 bool LockoutActivityTable::PointerMovedOrOther(const QEvent& event)
 {
-    if (!event.isPointerEvent())
-        return true;
-    const auto* mouse = dynamic_cast<const QMouseEvent*>(&event);
-    if (mouse == nullptr)
-        return true;
-    const QPointF position = mouse->globalPosition();
-    const bool same_place = last_pointer_.has_value() && *last_pointer_ == position;
-    last_pointer_ = position;
-    return !(IsMove(event.type()) && same_place);
+    const std::optional<QPointF> before = last_pointer_;
+    RememberPointer(event);
+    return !IsMove(event.type()) || before != last_pointer_;
+}
+
+void LockoutActivityTable::RememberPointer(const QEvent& event)
+{
+    if (event.isSinglePointEvent())
+        last_pointer_ = static_cast<const QSinglePointEvent&>(event).globalPosition();
 }
 
 } // namespace vc::shell

@@ -1,14 +1,17 @@
 #pragma once
 // Which events count as the user's activity for the idle lockout. Only input
-// the desktop delivered (spontaneous events) counts, and of it only the
-// kinds in the table: keys and input-method text, mouse buttons and double
-// clicks, the wheel, moves that bring the pointer to a new position, the
-// pointer entering and leaving, focus and activation changes, touch and
-// tablet input, shortcuts. The back and forward buttons arrive as mouse
-// buttons or keys. Paints, timers, the engine's posted codes (3025 to 3076),
-// the program's other posted window messages and everything the program
-// sends itself are no activity; neither is a move that leaves the pointer
-// where it was.
+// the desktop delivered (spontaneous events) counts, and of it only what the
+// person does: keys and input-method text, mouse buttons and double clicks,
+// the wheel, moves that bring the pointer to a new global position, touch
+// and tablet input, shortcuts. The back and forward buttons arrive as mouse
+// buttons or keys. The pointer entering or leaving a window, activation and
+// focus changes are no activity: they also come when a window appears or
+// vanishes under a resting pointer, as a balloon does at every colleague's
+// connect and every message. An entering pointer still tells where it rests,
+// so the move the desktop may send with it does not count either; nor does a
+// mouse event Qt made up itself. Paints, timers, the engine's posted codes
+// (3025 to 3076), the program's other posted window messages and everything
+// the program sends itself are no activity.
 #include <QEvent>
 #include <QPointF>
 
@@ -31,8 +34,10 @@ public:
 
 private:
     void Build();
-    // False for a pointer event that leaves the pointer where it was.
+    // False for a move that leaves the pointer where it was; every event
+    // with a position tells where the pointer is now.
     bool PointerMovedOrOther(const QEvent& event);
+    void RememberPointer(const QEvent& event);
 
     bool built_ = false;
     std::bitset<kTableSize> activity_events_;

@@ -7,11 +7,14 @@
 #include "ui/shell/lockout/lockout_activity.h"
 #include "ui/shell/lockout/lockout_period.h"
 
+#include <QEnterEvent>
 #include <QFocusEvent>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTimerEvent>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -101,14 +104,48 @@ TEST(LockoutActivity, UserInputFromTheDesktopCountsEngineCodesPaintsAndTimersDoN
                                                               Qt::NoScrollPhase, false));
          },
          true},
-        {"focus in", [] { return Spontaneous(std::make_unique<QFocusEvent>(QEvent::FocusIn)); }, true},
-        {"activation", [] { return Spontaneous(std::make_unique<QEvent>(QEvent::WindowActivate)); }, true},
-        {"leave", [] { return Spontaneous(std::make_unique<QEvent>(QEvent::Leave)); }, true},
+        {"move the desktop reports",
+         [] {
+             return Spontaneous(MouseAt(QEvent::MouseMove, {6, 6}));
+         },
+         true},
+        {"touch",
+         [] {
+             return Spontaneous(
+                 std::make_unique<QTouchEvent>(QEvent::TouchBegin, QPointingDevice::primaryPointingDevice()));
+         },
+         true},
         {"frame click",
          [] {
              return Spontaneous(MouseAt(QEvent::NonClientAreaMouseButtonPress, {5, 5}));
          },
          true},
+        // What comes when a window appears, vanishes or takes the focus under
+        // a resting pointer: a balloon at a colleague's connect or a message.
+        {"pointer entering",
+         [] {
+             return Spontaneous(std::make_unique<QEnterEvent>(QPointF(1, 1), QPointF(1, 1), QPointF(9, 9)));
+         },
+         false},
+        {"pointer leaving", [] { return Spontaneous(std::make_unique<QEvent>(QEvent::Leave)); }, false},
+        {"activation", [] { return Spontaneous(std::make_unique<QEvent>(QEvent::WindowActivate)); }, false},
+        {"deactivation", [] { return Spontaneous(std::make_unique<QEvent>(QEvent::WindowDeactivate)); },
+         false},
+        {"focus in", [] { return Spontaneous(std::make_unique<QFocusEvent>(QEvent::FocusIn)); }, false},
+        {"focus out", [] { return Spontaneous(std::make_unique<QFocusEvent>(QEvent::FocusOut)); }, false},
+        {"hover move",
+         [] {
+             return Spontaneous(std::make_unique<QHoverEvent>(QEvent::HoverMove, QPointF(1, 1), QPointF(9, 9),
+                                                              QPointF(1, 1)));
+         },
+         false},
+        {"move Qt made up",
+         [] {
+             return Spontaneous(std::make_unique<QMouseEvent>(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1),
+                                                              QPointF(6, 6), Qt::NoButton, Qt::NoButton,
+                                                              Qt::NoModifier, Qt::MouseEventSynthesizedByQt));
+         },
+         false},
         {"key the program sent itself",
          [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier); }, false},
         {"focus the program moved", [] { return std::make_unique<QFocusEvent>(QEvent::FocusIn); }, false},
@@ -145,6 +182,20 @@ TEST(LockoutActivity, OnlyAMoveToANewPositionCounts)
     EXPECT_FALSE(table.IsUserActivity(*Spontaneous(MouseAt(QEvent::MouseMove, {11, 10}))));
     EXPECT_FALSE(table.IsUserActivity(*Spontaneous(MouseAt(QEvent::NonClientAreaMouseMove, {11, 10}))));
     EXPECT_TRUE(table.IsUserActivity(*Spontaneous(MouseAt(QEvent::NonClientAreaMouseMove, {12, 10}))));
+}
+
+TEST(LockoutActivity, APointerEnteringAWindowWhereItRestsCountsNeitherItselfNorTheMoveThatFollows)
+{
+    // The pointer was last seen at (10, 10) and left the program's windows;
+    // a balloon then appeared under it where it rests, at (300, 200).
+    LockoutActivityTable table;
+    EXPECT_TRUE(table.IsUserActivity(*Spontaneous(MouseAt(QEvent::MouseMove, {10, 10}))));
+    EXPECT_FALSE(table.IsUserActivity(*Spontaneous(std::make_unique<QEvent>(QEvent::Leave))));
+    EXPECT_FALSE(table.IsUserActivity(
+        *Spontaneous(std::make_unique<QEnterEvent>(QPointF(4, 4), QPointF(4, 4), QPointF(300, 200)))));
+    EXPECT_FALSE(table.IsUserActivity(*Spontaneous(MouseAt(QEvent::MouseMove, {300, 200}))));
+    // Moving on over the balloon is the person's doing.
+    EXPECT_TRUE(table.IsUserActivity(*Spontaneous(MouseAt(QEvent::MouseMove, {301, 200}))));
 }
 
 } // namespace

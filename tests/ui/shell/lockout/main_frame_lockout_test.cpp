@@ -1,13 +1,19 @@
 // The idle check, the lockout and its end, on the main window's session
 // logic over the shell harness.
 #include "lockout_fixture.h"
+#include "support/ui/wait_until.h"
 #include "ui/components/messages/window_message.h"
+#include "ui/components/notifier/taskbar_notifier.h"
 #include "ui/shell/lockout/lockout_activity_filter.h"
 
+#include <QCursor>
+#include <QEnterEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
@@ -105,6 +111,53 @@ TEST(IdleLockout, LocksWhenThePeriodHasPassedAndUserInputPostponesIt)
         }
         EXPECT_TRUE(f.harness.modal.finished());
     }
+}
+
+// A balloon comes at every colleague's connect or disconnect and every
+// message, often under a pointer nobody has touched: the desktop then tells
+// the program that the pointer entered it, and may add a move where it rests.
+TEST(IdleLockout, ABalloonAppearingUnderTheRestingPointerDoesNotPostponeIt)
+{
+    LockoutFixture f;
+    f.LogIn();
+    const vc::shell::LockoutActivityFilter filter(f.lockout);
+    CTaskbarNotifier balloon;
+    balloon.Create(nullptr);
+    QImage skin(200, 100, QImage::Format_RGB32);
+    skin.fill(QColor(Qt::white));
+    ASSERT_TRUE(balloon.SetSkin(QPixmap::fromImage(skin)));
+    const auto show_balloon = [&balloon] {
+        balloon.Show(QStringLiteral("A colleague connected"), 0x8101, 0x8102, 0, 0, 10, 60000, 10);
+        return WaitUntil([&balloon] { return balloon.state() == NotifierAnimation::State::Waiting; });
+    };
+    // The pointer comes to rest where the balloon comes out, while none is shown.
+    ASSERT_TRUE(show_balloon());
+    const QPoint rest = balloon.geometry().center();
+    balloon.Hide();
+    QCursor::setPos(rest);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.lockout.LastActivity(), LockoutFixture::kStart);
+
+    f.MinutesLater(5);
+    ASSERT_TRUE(show_balloon());
+    ASSERT_TRUE(balloon.geometry().contains(rest));
+    QWindow* window = balloon.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF local = window->mapFromGlobal(QPointF(rest));
+    QEnterEvent enter(local, local, QPointF(rest));
+    Deliver(*window, enter);
+    QMouseEvent resting(QEvent::MouseMove, local, local, QPointF(rest), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+    Deliver(*window, resting);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.lockout.LastActivity(), LockoutFixture::kStart);
+
+    // Moving the pointer over the balloon is the person's doing.
+    QMouseEvent moved(QEvent::MouseMove, local + QPointF(1, 0), local + QPointF(1, 0),
+                      QPointF(rest + QPoint(1, 0)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    Deliver(*window, moved);
+    EXPECT_EQ(f.lockout.LastActivity(), LockoutFixture::kStart + 5 * 60);
+    balloon.Hide();
 }
 
 TEST(IdleLockout, TheCheckLocksAtThePeriodNotASecondBefore)
