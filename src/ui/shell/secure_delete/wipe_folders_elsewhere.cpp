@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kWipeSuffix = ".wipe";
 constexpr std::size_t kShortestRandomPart = 16;
+constexpr const char* kNewSuffix = ".new";
 
 bool IsUpperHexDigit(char c)
 {
@@ -114,6 +115,8 @@ bool WipeFoldersElsewhere::Add(const std::string& folder)
 std::vector<std::string> WipeFoldersElsewhere::TakeLeftovers()
 {
     const std::lock_guard<std::mutex> guard(lock_);
+    // A new record that a kill kept from replacing the old one.
+    unlink((record_path_ + kNewSuffix).c_str());
     const std::vector<std::string> named = Read();
     std::vector<std::string> files;
     folders_.clear();
@@ -192,7 +195,7 @@ bool WipeFoldersElsewhere::Write() const
         bytes += folder;
         bytes += '\0';
     }
-    const std::string fresh = record_path_ + ".new";
+    const std::string fresh = record_path_ + kNewSuffix;
     bool written = false;
     {
         const vc::platform::UniqueFd file(
