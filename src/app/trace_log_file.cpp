@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vc::app {
@@ -33,6 +34,16 @@ std::FILE* OpenForAppending(const QString& path)
         ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0)
         return nullptr;
+    // A log left open to others (by an earlier version, by hand) is made
+    // private before it takes a line; one that cannot be is not written.
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0 ||
+        ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0)) {
+        ::close(descriptor);
+        return nullptr;
+    }
     std::FILE* file = ::fdopen(descriptor, "a");
     if (file == nullptr)
         ::close(descriptor);

@@ -91,10 +91,16 @@ TEST(TraceLogFile, EveryLineIsOnDiskWhenTheCallReturnsAppendedToEarlierRunsAndPr
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("an earlier run\n");
     }
-    ::chmod(path.toLocal8Bit().constData(), 0600);
+    // Left readable by others, as an earlier version made it.
+    ::chmod(path.toLocal8Bit().constData(), 0644);
     test::ScriptedPrompter prompter;
     TraceLogFile log(prompter);
     ASSERT_TRUE(log.OpenLogFile(LogFolder(dir)));
+    struct stat earlier_status
+    {
+    };
+    ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &earlier_status), 0);
+    EXPECT_EQ(earlier_status.st_mode & 0777, 0600u) << "made private when opened";
 
     log.LogSink("first line");
     EXPECT_EQ(ReadLog(path), "an earlier run\nfirst line\n");

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 namespace vc::test {
 
 class FakeLocalFolders : public vc::shell::LocalFoldersPort, public CallLog
@@ -18,12 +20,20 @@ public:
     QString GetUserRootFolder(bool create) override { return Folder(QString(), create); }
     QString GetWorkingFolder(bool create) override { return Folder(QStringLiteral("work/"), create); }
     QString GetSecureDeleteTempFolder() override { return Folder(QStringLiteral("wipe/"), true); }
-    void CleanTempFolder() override { Record("CleanTempFolder"); }
+    void CleanTempFolder() override
+    {
+        Record("CleanTempFolder");
+        if (while_cleaning)
+            while_cleaning();
+    }
     bool RemoveEmptyFolders(const QString& folder) override
     {
         Record("RemoveEmptyFolders " + (folder.isEmpty() ? std::string("<root>") : folder.toStdString()));
         return false;
     }
+
+    // Runs inside every CleanTempFolder.
+    std::function<void()> while_cleaning;
 
 private:
     QString Folder(const QString& below, bool create)

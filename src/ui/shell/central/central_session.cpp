@@ -158,6 +158,10 @@ bool CentralInterface::Start(const LoginSummary& login)
         return false;
     ports_.secure_deleter.Start(wipe_folder, wipe_procedure, secure_delete_passes_);
     secure_delete_running_ = true;
+    // Clear copies that a session ending without a logout (a kill, a fatal
+    // error, a power cut) left in the temporary folder go to the wipe now,
+    // as the wipe folder's leftovers do, not at the next clean logout.
+    ports_.folders.CleanTempFolder();
     MakeWorkingFolderLinks();
 
     ports_.panes.OnSessionStart();

@@ -5,15 +5,18 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_path_names.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
+#include "platform/vc_unique_fd.h"
 
 #include <QFileInfo>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vc::shell {
@@ -39,6 +42,25 @@ bool IsRealFolder(const std::string& path)
     {
     };
     return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The user's folders are his alone: one made wider (by an earlier version,
+// by hand) is narrowed when it is opened, not only when it is made. The
+// folder itself, never a link in its place.
+void KeepToOwner(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const vc::platform::UniqueFd handle(
+        open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status
+    {
+    };
+    if (!handle.valid() || fstat(handle.get(), &status) != 0 || (status.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return;
+    if (fchmod(handle.get(), status.st_mode & S_IRWXU) != 0)
+        LogMessageFormat("CCentralInterface - cannot make folder %s private - %s", folder.c_str(),
+                         std::strerror(errno));
 }
 
 // "report.doc" and 2 make "report(2).doc"; without a dot the number ends it.
@@ -81,8 +103,10 @@ bool LocalFolders::MakeFolder(LocalFolderKind kind, const QString& path, int* er
     // mkdir answers EEXIST for a file as well as for a folder.
     if (error == 0 && !IsRealFolder(folder))
         error = ENOTDIR;
-    if (error == 0)
+    if (error == 0) {
+        KeepToOwner(folder);
         return true;
+    }
     if (error_out != nullptr)
         *error_out = error;
     LogMessageFormat("CCentralInterface - cannot create folder %s - %s", folder.c_str(),

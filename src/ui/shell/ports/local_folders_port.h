@@ -16,7 +16,8 @@ public:
     virtual QString GetWorkingFolder(bool create) = 0;
     // Always made.
     virtual QString GetSecureDeleteTempFolder() = 0;
-    // Securely deletes everything in the temporary folder.
+    // Securely deletes everything in the temporary folder: at a session's
+    // start (what a session that ended without a logout left) and stop.
     virtual void CleanTempFolder() = 0;
     // Removes, securely, every folder of the tree with no file anywhere below
     // it; an empty folder means the user root. True when the folder itself went.

@@ -36,7 +36,8 @@ public:
     // starts (logged).
     void Start(const QString& wipe_folder, int wipe_procedure, int pass_count) override;
     // The wipe in hand ends before its next write; it and the files still
-    // queued wait in the wipe folder for the next session.
+    // queued wait for the next session, in the wipe folder or (on another
+    // file system) beside their place.
     void Stop() override;
     bool EnqueueFile(const QString& path) override;
     std::size_t GetQueueCount() const override;

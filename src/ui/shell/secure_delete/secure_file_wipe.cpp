@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -41,7 +42,34 @@ bool SameFile(const struct stat& one, const struct stat& other)
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+// The owner may read and write the file found at the path: a mode that
+// denies him either is widened to 0600 through a handle on the name itself,
+// which must be the file found. 0 or the errno value that stopped it.
+int LetOwnerReadAndWrite(const std::string& path, const struct stat& found)
+{
+    constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
+    if ((found.st_mode & kOwnerReadWrite) == kOwnerReadWrite)
+        return 0;
+    const vc::platform::UniqueFd handle(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened
+    {
+    };
+    if (!handle.valid() || fstat(handle.get(), &opened) != 0)
+        return errno;
+    if (!S_ISREG(opened.st_mode) || !SameFile(opened, found))
+        return ESTALE;
+    // A handle of this kind takes no fchmod; its name in /proc reaches the
+    // very inode without following any link of the path.
+    const std::string own_name = "/proc/self/fd/" + std::to_string(handle.get());
+    return chmod(own_name.c_str(), kOwnerReadWrite) == 0 ? 0 : errno;
+}
+
 } // namespace
+
+int WipeFileIo::Open(const std::string& path, int flags)
+{
+    return open(path.c_str(), flags);
+}
 
 ssize_t WipeFileIo::Write(int fd, const std::uint8_t* data, std::size_t count, off_t offset)
 {
@@ -125,7 +153,12 @@ int SecureFileWipe::SecureDeleteFound(const std::string& path, const struct stat
         message_ = "Error setting file attributes: " + FormatSystemError(error) + "\nFile not deleted.";
         return kFailed;
     };
-    vc::platform::UniqueFd reader(open(path.c_str(), O_RDONLY | kOpenFlags));
+    // A hard link's other name keeps its mode: that content is not touched.
+    if (found.st_nlink <= 1) {
+        if (const int error = LetOwnerReadAndWrite(path, found))
+            return attributes_failed(error);
+    }
+    vc::platform::UniqueFd reader(io_->Open(path, O_RDONLY | kOpenFlags));
     struct stat opened
     {
     };
@@ -146,7 +179,7 @@ int SecureFileWipe::SecureDeleteFound(const std::string& path, const struct stat
     if (fchmod(reader.get(), S_IRUSR | S_IWUSR) != 0)
         return attributes_failed(errno);
 
-    vc::platform::UniqueFd writer(open(path.c_str(), O_WRONLY | kOpenFlags));
+    vc::platform::UniqueFd writer(io_->Open(path, O_WRONLY | kOpenFlags));
     struct stat written
     {
     };

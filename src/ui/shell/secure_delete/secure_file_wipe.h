@@ -22,7 +22,9 @@
 //
 // Only the path named is touched: opens never follow links, the writer must
 // be the inode that was looked at, and renames never leave the folder or
-// replace an entry. The progress window receives 4029 with 0, 20, ... 1000.
+// replace an entry. A file whose mode keeps its owner from reading or
+// writing it (0200, 0400) is made readable and writable for the owner
+// first, on that same inode. The progress window receives 4029 with 0, 20, ... 1000.
 // Broken preconditions are fatal ("SecureFileWipe::SecureFileWipe").
 #include <atomic>
 #include <cstddef>
@@ -46,6 +48,7 @@ class WipeFileIo
 {
 public:
     virtual ~WipeFileIo() = default;
+    virtual int Open(const std::string& path, int flags);                                     // open, no mode
     virtual ssize_t Write(int fd, const std::uint8_t* data, std::size_t count, off_t offset); // pwrite
     virtual off_t Seek(int fd, off_t offset); // lseek from the start
     virtual int Flush(int fd);                // fdatasync

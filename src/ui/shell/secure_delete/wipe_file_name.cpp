@@ -48,13 +48,20 @@ void SyncFolder(const std::string& folder)
 
 std::string GetSecureRandomFileName(SecureWipePRNG& generator, const std::string& path)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     const std::size_t length = LastComponent(path).size();
     if (length < 1 || length > kRandomBytes)
         VC_FATAL("GetSecureRandomFileName");
+    return GetSecureRandomName(generator, std::max(length, kShortestName));
+}
+
+std::string GetSecureRandomName(SecureWipePRNG& generator, std::size_t length)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    if (length < 1 || length > kRandomBytes)
+        VC_FATAL("GetSecureRandomName");
     std::array<std::uint8_t, kRandomBytes> bytes{};
     generator.Fill(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    std::string name(std::max(length, kShortestName), '0');
+    std::string name(length, '0');
     for (std::size_t i = 0; i < name.size(); ++i)
         name[i] = kHex[bytes[i] >> 4];
     vc::platform::secure_zero(bytes.data(), bytes.size());

@@ -5,6 +5,7 @@
 // in the folder's entries. The new names never leave the folder and a rename
 // never replaces an entry (a taken name draws another). The folder is synced
 // after the renames.
+#include <cstddef>
 #include <string>
 
 namespace vc::shell {
@@ -15,6 +16,9 @@ class SecureWipePRNG;
 // max(length, 16) characters. A last component that is empty or longer than
 // 260 bytes is fatal ("GetSecureRandomFileName").
 std::string GetSecureRandomFileName(SecureWipePRNG& generator, const std::string& path);
+// A random name of the length given (1 to 260 characters), drawn as
+// GetSecureRandomFileName draws one of that length.
+std::string GetSecureRandomName(SecureWipePRNG& generator, std::size_t length);
 
 // True with new_path set to the final name. False when a rename failed for
 // another reason than a taken name: "WipeFileName: MoveFile failed (<reason>)"

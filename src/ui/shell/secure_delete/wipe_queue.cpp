@@ -10,6 +10,7 @@
 #include "ui/shell/secure_delete/wipe_file_name.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -22,10 +23,9 @@ namespace vc::shell {
 
 namespace {
 
-// Sixteen hexadecimal digits and more: a taken name is drawn again, and
-// this many taken in a row means something else fills the folder.
+// A taken name is drawn again, and this many taken in a row means something
+// else fills the folder.
 constexpr int kNameDraws = 32;
-constexpr std::size_t kLongestName = 260;
 
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
@@ -33,10 +33,26 @@ bool EndsWith(const std::string& text, const std::string& suffix)
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::size_t LastNameLength(const std::string& path)
+std::string WithSlash(std::string folder)
 {
-    const std::size_t slash = path.rfind('/');
-    return path.size() - (slash == std::string::npos ? 0 : slash + 1);
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool HasFileName(const std::string& path)
+{
+    return !path.empty() && path.back() != '/';
+}
+
+// The folder of the path with every link resolved: the record must name
+// the folder itself, not a way to it that may change. Empty with errno set
+// when it cannot be resolved.
+std::string ResolvedFolderOf(const std::string& path)
+{
+    const std::unique_ptr<char, void (*)(void*)> resolved(realpath(FolderOfPath(path).c_str(), nullptr),
+                                                          std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
 }
 
 bool IsRealWipeFolder(std::string folder)
@@ -60,13 +76,11 @@ bool IsRegularFile(const std::string& path)
 } // namespace
 
 WipeQueue::WipeQueue(MessageTarget* window, std::string folder, SecureWipePRNG& generator, int procedure,
-                     int iterations, FileWiper& wiper)
-    : generator_(generator), window_(window), folder_(std::move(folder)), procedure_(procedure),
-      iterations_(iterations), wiper_(&wiper)
-{
-    if (folder_.empty() || folder_.back() != '/')
-        folder_ += '/';
-}
+                     int iterations, FileWiper& wiper, Move move)
+    : generator_(generator), window_(window), folder_(WithSlash(std::move(folder))), procedure_(procedure),
+      iterations_(iterations), move_(move ? std::move(move) : Move(RenameNoReplace)), elsewhere_(folder_),
+      wiper_(&wiper)
+{}
 
 WipeQueue::~WipeQueue()
 {
@@ -100,12 +114,16 @@ void WipeQueue::QueueLeftovers()
         const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder_.c_str()), closedir);
         if (!dir)
             return;
+        // Every "*.wipe" file, so that files queued under names of an earlier
+        // naming are wiped too.
         while (const dirent* entry = readdir(dir.get())) {
             const std::string path = folder_ + entry->d_name;
             if (EndsWith(entry->d_name, kWipeSuffix) && IsRegularFile(path))
                 found.push_back(path);
         }
     }
+    for (std::string& path : elsewhere_.TakeLeftovers())
+        found.push_back(std::move(path));
     if (found.empty())
         return;
     {
@@ -119,8 +137,7 @@ void WipeQueue::QueueLeftovers()
 
 bool WipeQueue::EnqueueFile(const std::string& path)
 {
-    const std::size_t name_length = LastNameLength(path);
-    if (name_length == 0 || name_length > kLongestName) {
+    if (!HasFileName(path)) {
         LogMessageFormat("SecureDeleteManager::EnqueueFile: not a file name (%s)", path.c_str());
         return false;
     }
@@ -135,7 +152,7 @@ bool WipeQueue::EnqueueFile(const std::string& path)
     // Another file system: the file is wiped in its own folder instead of
     // staying there under its clear name.
     if (error == EXDEV)
-        error = MoveToWipeName(path, FolderOfPath(path) + '/', target);
+        error = MoveBeside(path, target);
     if (error != 0) {
         LogMessageFormat("SecureDeleteManager::EnqueueFile: MoveFile failed (%s)", std::strerror(error));
         return false;
@@ -152,11 +169,26 @@ bool WipeQueue::EnqueueFile(const std::string& path)
     return true;
 }
 
+int WipeQueue::MoveBeside(const std::string& path, std::string& target)
+{
+    const std::string folder = ResolvedFolderOf(path);
+    if (folder.empty())
+        return errno;
+    // Named before the move: a crash right after it still leaves the file
+    // to the next start. A record that cannot be written does not keep the
+    // file in clear under its name; this session may still wipe it.
+    if (!elsewhere_.Add(folder))
+        LogMessageFormat("SecureDeleteManager::EnqueueFile: the wipe record cannot name %s; a file queued "
+                         "there waits for this session alone",
+                         folder.c_str());
+    return MoveToWipeName(path, WithSlash(folder), target);
+}
+
 int WipeQueue::MoveToWipeName(const std::string& path, const std::string& folder, std::string& target)
 {
     for (int draw = 0; draw < kNameDraws; ++draw) {
-        std::string candidate = folder + GetSecureRandomFileName(generator_, path) + kWipeSuffix;
-        const int error = RenameNoReplace(path, candidate);
+        std::string candidate = folder + GetSecureRandomName(generator_, kQueueNameLength) + kWipeSuffix;
+        const int error = move_(path, candidate);
         if (error == EEXIST)
             continue;
         if (error == 0)

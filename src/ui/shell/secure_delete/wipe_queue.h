@@ -1,9 +1,10 @@
 #pragma once
 // One session's secure-delete queue. A file handed over leaves its place at
-// once for a random name ending in ".wipe" in the wipe folder (as long as its
-// own name, at least 16 upper-case hexadecimal digits), and one worker thread
-// at the lowest priority wipes the queued files one after the other with the
-// office's procedure and pass count (the wiper, file_wiper.h).
+// once for a name of the queue's own in the wipe folder (16 random upper-case
+// hexadecimal digits and ".wipe", whatever the length of its own name), and
+// one worker thread at the lowest priority wipes the queued files one after
+// the other with the office's procedure and pass count (the wiper,
+// file_wiper.h).
 //
 // The worker posts to the notify window (nothing when it is null):
 //   4025  at Start, and every time it finds the queue empty
@@ -14,24 +15,30 @@
 //   4029  the wipe's own progress, 0 to 1000
 //   4030  every time it finds the queue empty once a flush notice was asked
 //
-// What the worker does not reach stays in the wipe folder, and the next
-// session's Start with rescan queues it again: the files still queued when
-// the queue goes, the file whose wipe the destruction aborted before its next
-// write, a file whose wipe failed. A file handed over after the flush notice
-// is still moved and queued (the engine's transfer threads let go of their
-// temporary files while a session ends), with a log line. A file on another
-// file system than the wipe folder cannot move there: it takes its random
-// ".wipe" name in its own folder and is wiped where it lies.
+// What the worker does not reach stays queued, and the next session's Start
+// with rescan queues it again: the files still queued when the queue goes,
+// the file whose wipe the destruction aborted before its next write, a file
+// whose wipe failed. A file handed over after the flush notice is still
+// moved and queued (the engine's transfer threads let go of their temporary
+// files while a session ends), with a log line. A file on another file
+// system than the wipe folder cannot move there: it takes a queue name in
+// its own folder, which the queue names in its record first
+// (wipe_folders_elsewhere.h), and is wiped where it lies, by this session or
+// the next one's Start. (Wiping it before EnqueueFile returns would hold the
+// caller, often the user-interface thread, for the whole overwrite.)
 //
 // EnqueueFile may be called from any thread: the name is drawn and the file
 // moved before the lock is taken, which guards only the queue and the flags.
 // The lock is never held while the generator's lock is taken. Starting twice
 // or failing to start the thread is fatal ("SecureDeleteManager::Start").
+#include "ui/shell/secure_delete/wipe_folders_elsewhere.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,18 +61,26 @@ public:
     static constexpr std::uint32_t kProgressMessage = 4029;
     static constexpr std::uint32_t kFlushedMessage = 4030;
     static constexpr const char* kWipeSuffix = ".wipe";
+    static constexpr std::size_t kQueueNameLength = 16;
+
+    // How a file moves to its queue name: 0, EEXIST for a taken name, EXDEV
+    // across file systems, or another errno value. Tests put in their own to
+    // stand for another file system.
+    using Move = std::function<int(const std::string& from, const std::string& to)>;
 
     // The window, the generator and the wiper must outlive the queue. A
-    // folder without a trailing '/' gets one.
+    // folder without a trailing '/' gets one. Without a move, files move
+    // by rename, never replacing an entry.
     WipeQueue(MessageTarget* window, std::string folder, SecureWipePRNG& generator, int procedure,
-              int iterations, FileWiper& wiper);
+              int iterations, FileWiper& wiper, Move move = {});
     // Stops the worker: the wipe in hand ends before its next write.
     ~WipeQueue();
     WipeQueue(const WipeQueue&) = delete;
     WipeQueue& operator=(const WipeQueue&) = delete;
 
     // Posts 4025 and starts the worker; with rescan, the "*.wipe" files
-    // already in the folder are queued where they are.
+    // already in the folder, and the queue's files in the folders its record
+    // names, are queued where they are.
     void Start(bool rescan);
     // True when the file has left its place and is queued; false (the file
     // untouched) when the wipe folder cannot be made or the file not moved.
@@ -87,6 +102,8 @@ private:
     // Moves the file to a free random ".wipe" name in the folder given; 0 or
     // the errno value that stopped it.
     int MoveToWipeName(const std::string& path, const std::string& folder, std::string& target);
+    // Queues the file beside its place once its folder is in the record.
+    int MoveBeside(const std::string& path, std::string& target);
     void Post(std::uint32_t message);
 
     SecureWipePRNG& generator_;
@@ -94,6 +111,8 @@ private:
     std::string folder_;
     int procedure_;
     int iterations_;
+    Move move_;
+    WipeFoldersElsewhere elsewhere_;
     std::thread thread_;
 
     mutable std::mutex lock_;

@@ -114,6 +114,20 @@ TEST(CentralSession, StopWaitsForTheWipeBeforeItStopsTheDeleter)
     }
 }
 
+// A session that ended without a logout (a kill, a crash) left its clear
+// copies in the temporary folder: the next start hands them to its wipe.
+TEST(CentralSession, StartHandsWhatTheTemporaryFolderHoldsToTheRunningWipe)
+{
+    CentralFixture f;
+    bool wipe_running = false;
+    f.harness.folders.while_cleaning = [&f, &wipe_running] {
+        wipe_running = f.harness.secure_deleter.running;
+    };
+    ASSERT_TRUE(f.StartSession());
+    EXPECT_TRUE(f.harness.folders.Called("CleanTempFolder"));
+    EXPECT_TRUE(wipe_running) << "queued, not left for the next logout";
+}
+
 TEST(CentralSession, AnAreaThatRefusesEndsTheStartAndReleasesWhatItMade)
 {
     struct Case

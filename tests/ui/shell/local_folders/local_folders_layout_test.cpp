@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace vc::test {
 namespace {
@@ -50,6 +51,26 @@ TEST(LocalFolders, LayoutBelowTheDataDirectoryWithOrWithoutItsSlash)
         }
         EXPECT_TRUE(f.harness.prompter.asked().empty());
     }
+}
+
+// Folders an earlier version (or the user) left open to others hold clear
+// copies: opening them makes them the user's alone again.
+TEST(LocalFolders, FoldersLeftOpenToOthersAreMadePrivateWhenOpened)
+{
+    LocalFoldersFixture f;
+    const QString root = f.root();
+    const char* const below[] = {"", "temp/", "work/", "copy/", "wipe/"};
+    for (const char* folder : below) {
+        ASSERT_TRUE(QDir().mkpath(root + folder));
+        ASSERT_EQ(::chmod((root + folder).toStdString().c_str(), 0755), 0);
+    }
+    EXPECT_EQ(f.folders.GetUserRootFolder(true), root);
+    EXPECT_EQ(f.folders.GetTempFolder(true), root + "temp/");
+    EXPECT_EQ(f.folders.GetWorkingFolder(true), root + "work/");
+    EXPECT_EQ(f.folders.GetCopyFolder(true), root + "copy/");
+    EXPECT_EQ(f.folders.GetSecureDeleteTempFolder(), root + "wipe/");
+    for (const char* folder : below)
+        EXPECT_EQ(FolderMode(root + folder), 0700u) << folder;
 }
 
 TEST(LocalFolders, RootWithoutDataDirectoryUserOrOfficeIsFatal)

@@ -111,49 +111,40 @@ std::vector<std::string> ListedOrder(const QString& folder)
     return names;
 }
 
-TEST(SecureDeleteManager, HandedOverFilesLeaveAtOnceUnderRandomNamesOfTheirLengthAndAreWiped)
+TEST(SecureDeleteManager, HandedOverFilesLeaveAtOnceUnderShortRandomNamesAndAreWiped)
 {
     RecordingWiper wiper;
     ManagerBench b;
     b.manager.SetWiper(&wiper);
     b.manager.Start(b.Wipe(), 1, 1);
     ASSERT_TRUE(b.manager.IsRunning());
-    const struct
-    {
-        const char* name;
-        int random_length;
-    } cases[] = {
-        {"report.doc", 16},
-        {"Quarterly survey - final v2.1.docx", 34},
-    };
+    // A name of the longest length a folder takes leaves no room for a suffix.
+    const QString names[] = {"report.doc", "Quarterly survey - final v2.1.docx",
+                             QString(255, QLatin1Char('n'))};
     wiper.Close();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = b.Docs() + c.name;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = b.Docs() + name;
         b.Write(path, QByteArray(70000, 'c'));
         ASSERT_TRUE(b.manager.EnqueueFile(path));
         EXPECT_FALSE(QFile::exists(path)) << "gone from its place when the call returns";
     }
-    // The first file is in the worker's hands, the second still queued.
+    // The first file is in the worker's hands, the others still queued.
     ASSERT_TRUE(wiper.WaitUntilHeld(kPatience));
-    EXPECT_EQ(b.manager.GetQueueCount(), 1u);
+    EXPECT_EQ(b.manager.GetQueueCount(), 2u);
     EXPECT_FALSE(b.manager.IsIdle());
-    QStringList waiting = ManagerBench::Entries(b.Wipe());
-    ASSERT_EQ(waiting.size(), 2);
-    std::sort(waiting.begin(), waiting.end(),
-              [](const QString& a, const QString& z) { return a.size() < z.size(); });
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const QRegularExpression name(QStringLiteral("^[0-9A-F]{%1}\\.wipe$").arg(cases[i].random_length));
-        EXPECT_TRUE(name.match(waiting[static_cast<int>(i)]).hasMatch())
-            << waiting[static_cast<int>(i)].toStdString();
-    }
+    const QStringList waiting = ManagerBench::Entries(b.Wipe());
+    ASSERT_EQ(waiting.size(), 3);
+    const QRegularExpression queued(QStringLiteral("^[0-9A-F]{16}\\.wipe$"));
+    for (const QString& name : waiting)
+        EXPECT_TRUE(queued.match(name).hasMatch()) << name.toStdString();
 
     wiper.Open();
     ASSERT_TRUE(b.Flush());
     EXPECT_TRUE(b.manager.IsIdle());
     EXPECT_TRUE(ManagerBench::Entries(b.Wipe()).isEmpty());
     const std::vector<RecordingWiper::Wiped> wiped = wiper.wiped();
-    ASSERT_EQ(wiped.size(), 2u);
+    ASSERT_EQ(wiped.size(), 3u);
     for (const RecordingWiper::Wiped& file : wiped) {
         EXPECT_EQ(file.outcome, WipeOutcome::Wiped);
         EXPECT_EQ(file.before, QByteArray(70000, 'c'));
@@ -467,7 +458,9 @@ TEST(SecureDeleteManager, StopEndsTheWipeInHandBeforeItsNextWriteAndTheNextStart
 }
 
 // A file on another file system cannot move into the wipe folder; it is
-// wiped where it lies instead of staying there under its clear name.
+// wiped where it lies instead of staying there under its clear name (the
+// restart is held by the wipe queue's own tests, with a stand-in for the
+// other file system).
 TEST(SecureDeleteManager, AFileOnAnotherFileSystemIsWipedInItsOwnFolder)
 {
     RecordingWiper wiper;
@@ -498,7 +491,8 @@ TEST(SecureDeleteManager, AFileOnAnotherFileSystemIsWipedInItsOwnFolder)
     ASSERT_EQ(beside.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}\\.wipe$")).match(beside[0]).hasMatch())
         << beside[0].toStdString();
-    EXPECT_TRUE(ManagerBench::Entries(b.Wipe()).isEmpty());
+    EXPECT_EQ(ManagerBench::Entries(b.Wipe()), QStringList{vc::shell::WipeFoldersElsewhere::kRecordName})
+        << "the folder is named for the next start";
 
     wiper.Open();
     ASSERT_TRUE(b.Flush());

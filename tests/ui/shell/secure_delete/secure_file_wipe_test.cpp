@@ -2,21 +2,25 @@
 // flushes (the file itself is then renamed and unlinked for real), and the
 // wipe of real files of every kind in a temporary folder.
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
+#include "platform/vc_unique_fd.h"
 #include "support/fatal_cases.h"
 #include "ui/shell/secure_delete/secure_file_wipe.h"
 #include "ui/shell/secure_delete/secure_wipe_prng.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -353,6 +357,108 @@ TEST(SecureFileWipe, RealFilesOfEveryKindAreWipedOrRemovedAsThemselves)
         }
         if (kept >= 0)
             close(kept);
+    }
+}
+
+// The folder's changes reported so far by the watch: "from <name>" and
+// "to <name>" for each half of a rename, "delete <name>" for a removal.
+std::vector<std::string> WatchedChanges(int watch)
+{
+    std::vector<std::string> changes;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t count = read(watch, buffer, sizeof buffer);
+        if (count <= 0)
+            return changes;
+        for (ssize_t at = 0; at < count;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+            if ((event->mask & IN_MOVED_FROM) != 0)
+                changes.push_back("from " + name);
+            if ((event->mask & IN_MOVED_TO) != 0)
+                changes.push_back("to " + name);
+            if ((event->mask & IN_DELETE) != 0)
+                changes.push_back("delete " + name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+TEST(SecureFileWipe, AnOverwrittenFileTakesThreeRandomNamesAndOnlyTheLastIsRemoved)
+{
+    for (const std::string& name : {std::string("report.doc"), std::string(40, 'r')}) {
+        SCOPED_TRACE(name);
+        WipeFolder f;
+        const std::string path = f.Write(name, std::string(5000, 'c'));
+        const vc::platform::UniqueFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        ASSERT_TRUE(watch.valid());
+        ASSERT_GE(inotify_add_watch(watch.get(), f.dir.path().toStdString().c_str(),
+                                    IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE),
+                  0);
+        SecureFileWipe wipe = f.Wipe(3, 1);
+        ASSERT_EQ(wipe.SecureDeleteFile(path), SecureFileWipe::kSucceeded) << wipe.Message();
+
+        // Reported as they happened, all queued by the time the wipe returns.
+        const std::vector<std::string> changes = WatchedChanges(watch.get());
+        ASSERT_EQ(changes.size(), 7u) << ::testing::PrintToString(changes);
+        const QRegularExpression random(
+            QStringLiteral("^[0-9A-F]{%1}$").arg(std::max<std::size_t>(name.size(), 16)));
+        std::string current = name;
+        for (std::size_t rename = 0; rename < 3; ++rename) {
+            EXPECT_EQ(changes[2 * rename], "from " + current);
+            ASSERT_TRUE(changes[2 * rename + 1].starts_with("to ")) << changes[2 * rename + 1];
+            const std::string next = changes[2 * rename + 1].substr(3);
+            EXPECT_TRUE(random.match(QString::fromStdString(next)).hasMatch()) << next;
+            EXPECT_NE(next, current);
+            current = next;
+        }
+        EXPECT_EQ(changes[6], "delete " + current) << "the last random name, never the clear one";
+        EXPECT_TRUE(f.Entries().isEmpty());
+    }
+}
+
+// Opens as an owner who is not root would: what the file's mode denies its
+// owner is refused (the tests run as root, whom no mode stops).
+class OwnerRightsIo final : public vc::shell::WipeFileIo
+{
+public:
+    int Open(const std::string& path, int flags) override
+    {
+        struct stat status
+        {
+        };
+        const int access = flags & O_ACCMODE;
+        if (lstat(path.c_str(), &status) == 0 && ((access == O_RDONLY && (status.st_mode & S_IRUSR) == 0) ||
+                                                  (access == O_WRONLY && (status.st_mode & S_IWUSR) == 0))) {
+            errno = EACCES;
+            return -1;
+        }
+        return WipeFileIo::Open(path, flags);
+    }
+};
+
+TEST(SecureFileWipe, AFileWhoseModeKeepsItsOwnerOutIsOpenedToHimAndWiped)
+{
+    for (const mode_t mode : {mode_t{0200}, mode_t{0400}, mode_t{0000}, mode_t{0644}}) {
+        SCOPED_TRACE(mode);
+        WipeFolder f;
+        const std::string clear(5000, 'c');
+        const std::string path = f.Write("victim", clear);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        const vc::platform::UniqueFd kept(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        OwnerRightsIo io;
+        SecureFileWipe wipe = f.Wipe(3, 1);
+        wipe.SetIo(io);
+        EXPECT_EQ(wipe.SecureDeleteFile(path), SecureFileWipe::kSucceeded) << wipe.Message();
+        EXPECT_TRUE(f.Entries().isEmpty());
+        struct stat status
+        {
+        };
+        ASSERT_EQ(fstat(kept.get(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << "readable and writable for its owner alone";
+        const std::string after = ReadAll(kept.get());
+        EXPECT_EQ(after.size(), clear.size());
+        EXPECT_EQ(after.find(std::string(64, 'c')), std::string::npos) << "overwritten, not only unlinked";
     }
 }
 
