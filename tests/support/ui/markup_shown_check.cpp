@@ -28,14 +28,26 @@ bool CarriesMarkup(const QString& text, const QString& markup)
     return text.contains(markup) || text.contains(markup.toHtmlEscaped());
 }
 
-void CheckTip(const QString& tip, const QString& where, const QString& markup, QStringList& problems)
+// Counts the places that hold the markup, so that a window that shows it
+// nowhere is not taken for one that shows it as written.
+struct Findings
 {
-    if (!CarriesMarkup(tip, markup) || ShownToolTip(tip).contains(markup))
+    QStringList problems;
+    int places = 0;
+};
+
+void CheckTip(const QString& tip, const QString& where, const QString& markup, Findings& found)
+{
+    if (!CarriesMarkup(tip, markup))
         return;
+    ++found.places;
+    if (ShownToolTip(tip).contains(markup))
+        return;
+    QStringList& problems = found.problems;
     problems << QStringLiteral("%1: the tool tip \"%2\" shows \"%3\"").arg(where, tip, ShownToolTip(tip));
 }
 
-void CheckItems(const QAbstractItemView& view, const QString& markup, QStringList& problems)
+void CheckItems(const QAbstractItemView& view, const QString& markup, Findings& found)
 {
     const QAbstractItemModel* model = view.model();
     if (model == nullptr)
@@ -48,9 +60,11 @@ void CheckItems(const QAbstractItemView& view, const QString& markup, QStringLis
         for (int row = 0; row < model->rowCount(parent) && read < kMostRowsRead; ++row, ++read) {
             for (int column = 0; column < model->columnCount(parent); ++column) {
                 const QModelIndex index = model->index(row, column, parent);
+                if (model->data(index, Qt::DisplayRole).toString().contains(markup))
+                    ++found.places;
                 CheckTip(model->data(index, Qt::ToolTipRole).toString(),
                          QStringLiteral("%1 row %2 column %3").arg(Name(view)).arg(row).arg(column), markup,
-                         problems);
+                         found);
             }
             const QModelIndex first = model->index(row, 0, parent);
             if (model->hasChildren(first))
@@ -72,7 +86,7 @@ QString ShownToolTip(const QString& tip)
 
 QStringList PlacesRenderingMarkup(const QWidget& window, const QString& markup)
 {
-    QStringList problems;
+    Findings found;
     QList<const QWidget*> widgets{&window};
     for (const QWidget* child : window.findChildren<QWidget*>())
         widgets << child;
@@ -82,14 +96,19 @@ QStringList PlacesRenderingMarkup(const QWidget& window, const QString& markup)
             const bool rich = label->textFormat() == Qt::RichText ||
                               label->textFormat() == Qt::MarkdownText ||
                               (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+            if (text.contains(markup))
+                ++found.places;
             if (rich && text.contains(markup))
-                problems << QStringLiteral("%1: the label \"%2\" shows as rich text").arg(Name(*label), text);
+                found.problems
+                    << QStringLiteral("%1: the label \"%2\" shows as rich text").arg(Name(*label), text);
         }
-        CheckTip(widget->toolTip(), Name(*widget), markup, problems);
+        CheckTip(widget->toolTip(), Name(*widget), markup, found);
         if (const auto* view = qobject_cast<const QAbstractItemView*>(widget))
-            CheckItems(*view, markup, problems);
+            CheckItems(*view, markup, found);
     }
-    return problems;
+    if (found.places == 0)
+        found.problems << QStringLiteral("\"%1\" shows the markup nowhere").arg(window.windowTitle());
+    return found.problems;
 }
 
 } // namespace vc::test

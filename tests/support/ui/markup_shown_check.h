@@ -3,7 +3,8 @@
 // holds the markup and that Qt shows as rich text, and a tool tip (of a
 // widget, or of an item view's item) that holds the markup, escaped or not,
 // and does not show it as written. One line per place, naming the control
-// and its text; empty when every place shows the markup as written.
+// and its text; empty when every place shows the markup as written, and a
+// line too when no label, tool tip or item holds the markup at all.
 //
 // The markup given must be harmless to render (no images): tool tips are
 // rendered here to see what they show.

@@ -36,11 +36,12 @@ const QString kMarkup = QStringLiteral("<b>Carol</b> <i>&amp; Co</i>");
 const std::string kMarkupUtf8 = kMarkup.toStdString();
 
 // Opens a modal window, looks at it once it shows, and closes it.
-QStringList ProblemsOfModal(ModalScript& modal, const std::function<void()>& open)
+QStringList ProblemsOfModal(ModalScript& modal, const std::function<void()>& open,
+                            const QString& markup = kMarkup)
 {
     QStringList problems;
-    modal.Expect().Run([&problems](QWidget* window) {
-        problems = PlacesRenderingMarkup(*window, kMarkup);
+    modal.Expect().Run([&problems, &markup](QWidget* window) {
+        problems = PlacesRenderingMarkup(*window, markup);
         qobject_cast<QDialog*>(window)->done(kIdCancel);
     });
     open();
@@ -103,13 +104,19 @@ QStringList ExportToOffice()
 {
     ShellHarness shell;
     ScopedPopupRegistry installed{shell.frame.popups};
-    return ProblemsOfModal(shell.modal, [&] {
-        vc::shell::CInterOfficeDialog dialog(nullptr, [](vc::shell::CInterOfficeDialog::PeerNames& peers) {
-            peers = {{101, kMarkupUtf8 + " - head office"}};
-            return true;
-        });
-        dialog.DoModal();
-    });
+    // A peer's user and office names are one word each.
+    const QString markup = QStringLiteral("<b>carol</b>");
+    return ProblemsOfModal(
+        shell.modal,
+        [&] {
+            vc::shell::CInterOfficeDialog dialog(
+                nullptr, [&](vc::shell::CInterOfficeDialog::PeerNames& peers) {
+                    peers = {{101, markup.toStdString() + " - <i>south</i>"}};
+                    return true;
+                });
+            dialog.DoModal();
+        },
+        markup);
 }
 
 QStringList SecureDeleteConfirmation()
