@@ -1,5 +1,7 @@
 #include "ui/security/question_tool_tips.h"
 
+#include "ui/components/text/plain_tool_tip.h"
+
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -42,6 +44,6 @@ bool QuestionToolTips::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     const auto* help = static_cast<QHelpEvent*>(event);
-    QToolTip::showText(help->globalPos(), text, box);
+    QToolTip::showText(help->globalPos(), PlainToolTip(text), box);
     return true;
 }

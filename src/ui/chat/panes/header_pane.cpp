@@ -7,6 +7,7 @@
 #include "ui/chat/panes/presence_images.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/images/image_strips.h"
+#include "ui/components/text/plain_tool_tip.h"
 
 #include <QBitmap>
 #include <QGridLayout>
@@ -114,7 +115,7 @@ void CHeaderPane::Initialize(const ChatStateInfo& record, const std::vector<Chat
         item->setText(0, Utf8(record.Participants[row].view()));
         item->setText(1, Utf8(details[row].full_name));
         item->setText(2, Utf8(details[row].status_text));
-        item->setToolTip(0, item->text(0));
+        item->setToolTip(0, PlainToolTip(item->text(0)));
         SetRowImage(*item, PresenceImage(details[row].status_text, false));
     }
     Autosize();

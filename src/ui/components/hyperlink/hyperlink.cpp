@@ -1,6 +1,7 @@
 #include "ui/components/hyperlink/hyperlink.h"
 
 #include "ui/components/ports/beeper.h"
+#include "ui/components/text/plain_tool_tip.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -35,7 +36,7 @@ void CHyperLink::SetURL(const QString& target)
     target_ = target;
     page_.clear();
     setText(target);
-    setToolTip(target);
+    setToolTip(PlainToolTip(target));
     PositionWindow();
 }
 
@@ -44,7 +45,7 @@ void CHyperLink::SetProgramPage(const QString& path, const QString& text)
     page_ = path;
     target_ = path;
     setText(text);
-    setToolTip(path);
+    setToolTip(PlainToolTip(path));
     PositionWindow();
 }
 
@@ -126,7 +127,7 @@ void CHyperLink::CompleteTargetAndText()
         target_ = text();
     if (text().isEmpty())
         setText(target_);
-    setToolTip(target_);
+    setToolTip(PlainToolTip(target_));
 }
 
 void CHyperLink::ApplyFont()

@@ -1,5 +1,7 @@
 #include "ui/components/list/list_row_tip.h"
 
+#include "ui/components/text/plain_tool_tip.h"
+
 #include <QAbstractItemView>
 #include <QToolTip>
 
@@ -62,7 +64,8 @@ bool ListRowTip::ShowAt(QPoint point)
     tip_row_ = index.row();
     const QRect cell = view_->visualRect(index);
     const QRect row_rect(0, cell.top(), view_->viewport()->width(), cell.height());
-    QToolTip::showText(view_->viewport()->mapToGlobal(point), text, view_->viewport(), row_rect, kShowTimeMs);
+    QToolTip::showText(view_->viewport()->mapToGlobal(point), PlainToolTip(text), view_->viewport(), row_rect,
+                       kShowTimeMs);
     shown_ = true;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "ui/components/commands/command_target.h"
 #include "ui/components/menus/ow_menu.h"
+#include "ui/components/text/plain_tool_tip.h"
 
 #include <QAction>
 #include <QCursor>
@@ -48,7 +49,7 @@ CSystemTray::CSystemTray(QWidget* main_window, const QString& tip, const QIcon& 
     if (!tray_available)
         return;
     icon_ = std::make_unique<QSystemTrayIcon>(icon);
-    icon_->setToolTip(LimitedTip(tip));
+    icon_->setToolTip(PlainToolTip(LimitedTip(tip)));
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) { OnActivated(reason); });
     icon_->show();
@@ -72,7 +73,7 @@ bool CSystemTray::SetTooltipText(const QString& tip)
 {
     if (!icon_)
         return false;
-    icon_->setToolTip(LimitedTip(tip));
+    icon_->setToolTip(PlainToolTip(LimitedTip(tip)));
     return true;
 }
 

@@ -56,6 +56,8 @@ CChecksumDialog::CChecksumDialog(vc::shell::EnginePort& engine, const std::vecto
     auto* column = new QVBoxLayout(this);
     SetControlId(file_counter_, kIdChecksumFileCounter);
     column->addWidget(file_counter_);
+    // Names the document, which another user may have named.
+    item_text_->setTextFormat(Qt::PlainText);
     SetControlId(item_text_, kIdChecksumItemText);
     column->addWidget(item_text_);
     progress_->setTextVisible(false);

@@ -10,6 +10,7 @@
 #include "ui/components/messages/window_message.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/components/text/plain_tool_tip.h"
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/components/users_tree/users_tree_defs.h"
@@ -223,7 +224,7 @@ void ShareListEditor::resizeEvent(QResizeEvent* event)
 void ShareListEditor::SetFolderPath(const QStringList& folder_names)
 {
     folder_names_ = folder_names;
-    folder_path_->setToolTip(folder_names.join(QLatin1Char('\\')));
+    folder_path_->setToolTip(PlainToolTip(folder_names.join(QLatin1Char('\\'))));
     ShowFolderPath();
     UpdateButtons();
 }

@@ -45,6 +45,8 @@ CReconstructionDialog::CReconstructionDialog(vc::shell::EnginePort& engine,
     setWindowTitle(tr("Vellumcrest - Building Version"));
     SetEnterDoesNotClose();
     auto* column = new QVBoxLayout(this);
+    // Names the document, which another user may have named.
+    item_text_->setTextFormat(Qt::PlainText);
     SetControlId(item_text_, kIdReconstructionItemText);
     column->addWidget(item_text_);
     SetControlId(file_text_, kIdReconstructionFileText);

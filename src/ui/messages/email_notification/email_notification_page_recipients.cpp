@@ -4,6 +4,7 @@
 #include "ui/components/dialogs/property_sheet.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/components/text/plain_tool_tip.h"
 #include "ui/documents/requests/email_notification_params.h"
 #include "ui/messages/email_notification/email_notification_wizard.h"
 #include "ui/messages/mail/mailbox_check.h"
@@ -111,7 +112,7 @@ void EmailNotificationPageRecipients::OnInitDialog()
             new QTreeWidgetItem(list_, {recipient.EmailAddress, recipient.UserName, recipient.FullName});
         item->setData(kAddressColumn, Qt::UserRole, static_cast<qulonglong>(index));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
-        item->setToolTip(kAddressColumn, recipient.EmailAddress);
+        item->setToolTip(kAddressColumn, PlainToolTip(recipient.EmailAddress));
     }
     CheckAll(true);
 

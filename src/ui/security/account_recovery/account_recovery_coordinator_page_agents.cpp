@@ -7,6 +7,7 @@
 #include "ui/components/dialogs/property_sheet.h"
 #include "ui/components/listview/sz_list_ctrl.h"
 #include "ui/components/shell/shell_text.h"
+#include "ui/components/text/plain_tool_tip.h"
 #include "ui/security/account_recovery/account_recovery_coordinator_ids.h"
 #include "ui/security/account_recovery/account_recovery_coordinator_wizard.h"
 #include "ui/security/keys/fingerprint_controls.h"
@@ -107,7 +108,7 @@ bool AccountRecoveryCoordinatorPageAgents::OnSetActive()
             QStringList{name, full_name, has_disclosed ? QStringLiteral("Disclosed") : QString()});
         // Info tips: a cell too narrow for its text shows it whole.
         for (int column = 0; column < 3; ++column)
-            row->setToolTip(column, row->text(column));
+            row->setToolTip(column, PlainToolTip(row->text(column)));
         list_->addTopLevelItem(row);
         if (has_disclosed)
             ++disclosed_count;

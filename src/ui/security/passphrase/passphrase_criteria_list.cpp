@@ -3,6 +3,7 @@
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/images/vellumcrest_image_list.h"
+#include "ui/components/text/plain_tool_tip.h"
 
 #include <QHeaderView>
 
@@ -70,7 +71,7 @@ bool PassphraseCriteriaList::Update(const COfficeOptions& policy, const Obfuscat
     for (const QString& row : rows) {
         auto* item = new QTreeWidgetItem(this, {row});
         item->setIcon(0, unmet_icon_);
-        item->setToolTip(0, row);
+        item->setToolTip(0, PlainToolTip(row));
     }
     resizeColumnToContents(0);
     return IsEmpty();

@@ -9,6 +9,7 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/secure_input/caps_button.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
+#include "ui/components/text/plain_tool_tip.h"
 #include "ui/security/passphrase/temporary_passphrase_field.h"
 #include "ui/security/password_reset/password_reset_ids.h"
 #include "ui/security/password_reset/reset_coordinator_ids.h"
@@ -101,7 +102,7 @@ void PasswordResetCoordinatorPageQuestions::OnInitDialog()
         question_fields_[row]->setText(question);
         question_fields_[row]->setCursorPosition(0);
         // A question may be longer than its field: its tool tip shows all of it.
-        question_fields_[row]->setToolTip(question);
+        question_fields_[row]->setToolTip(PlainToolTip(question));
     }
 }
 

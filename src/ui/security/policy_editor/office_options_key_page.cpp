@@ -9,6 +9,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/listview/sz_list_ctrl.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/text/plain_tool_tip.h"
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/office_options.h"
 #include "ui/security/policy_editor/office_options_ids.h"
@@ -94,7 +95,7 @@ QTreeWidgetItem* MakeQuestionRow(const QString& text)
 {
     auto* row = new QTreeWidgetItem(QStringList{text});
     row->setFlags(row->flags() | Qt::ItemIsEditable);
-    row->setToolTip(0, text);
+    row->setToolTip(0, PlainToolTip(text));
     return row;
 }
 
@@ -377,7 +378,7 @@ bool COfficeOptionsKeyPage::OnEndLabelEditQuestionsList(int row, int column,
         }
     }
     edited->setText(0, *text);
-    edited->setToolTip(0, *text);
+    edited->setToolTip(0, PlainToolTip(*text));
     defaults_ = false;
     SetPageModified(true);
     return true;

@@ -28,6 +28,8 @@ CEditUserDetailsDlg::CEditUserDetailsDlg(vellumcrest_user& user, QWidget* main_w
       description_(AddEdit(kIdDescriptionEdit, QStringLiteral("description")))
 {
     setWindowTitle(tr("Vellumcrest - Edit User Details"));
+    // The name the office gave the account, shown as written.
+    user_name_->setTextFormat(Qt::PlainText);
     SetControlId(user_name_, kIdUserNameText);
 
     auto* form = new QFormLayout;

@@ -3,6 +3,7 @@
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
+#include "ui/components/text/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -89,7 +90,7 @@ void CInterOfficeDialog::OnInitDialog()
             continue;
         auto* item = new QTreeWidgetItem(list_, {QStringLiteral("%1 - %2").arg(user, office)});
         item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(pid));
-        item->setToolTip(0, item->text(0));
+        item->setToolTip(0, PlainToolTip(item->text(0)));
         if (!image.isNull())
             item->setIcon(0, QIcon(image));
     }

@@ -46,6 +46,7 @@ VersionDialogBase::VersionDialogBase(vc::shell::EnginePort& engine, QWidget* par
     setWindowTitle(title);
 
     auto* message = new QLabel(text, this);
+    message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
 
     auto* server_group = new QGroupBox(tr("Server Version Information"), this);
@@ -88,6 +89,10 @@ VersionDialogBase::VersionDialogBase(vc::shell::EnginePort& engine, QWidget* par
 QLabel* VersionDialogBase::AddValue(int id)
 {
     auto* value = new QLabel(this);
+    // The values are the office's, the comment its own words: shown as
+    // written, for markup there could read any file it names as an image
+    // (a pipe that never ends, a device without end) and dress the dialog.
+    value->setTextFormat(Qt::PlainText);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     SetControlId(value, id);
     return value;

@@ -1,6 +1,7 @@
 #include "ui/shell/frame_parts/client_status_bar.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "ui/components/text/plain_tool_tip.h"
 #include "ui/shell/frame_parts/status_pane.h"
 
 #include <QEvent>
@@ -189,7 +190,7 @@ QString CClientStatusBar::PaneText(int pane) const
 
 void CClientStatusBar::SetPaneTip(int pane, const QString& tip)
 {
-    Pane(pane).setToolTip(tip);
+    Pane(pane).setToolTip(PlainToolTip(tip));
 }
 
 QString CClientStatusBar::PaneTip(int pane) const

@@ -25,6 +25,8 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Status texts carry names of users and documents.
+        label_->setTextFormat(Qt::PlainText);
         RememberHints();
     }
 

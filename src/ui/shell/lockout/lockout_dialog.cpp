@@ -62,6 +62,10 @@ LockoutDialog::LockoutDialog(QWidget* main_window, MainFramePort& frame, FrameWi
 
     auto* explanation = new QLabel(kExplanation, this);
     explanation->setWordWrap(true);
+    // The user's and the office's names as the office knows them, shown as
+    // written.
+    user_name_text_->setTextFormat(Qt::PlainText);
+    office_name_text_->setTextFormat(Qt::PlainText);
     SetControlId(user_name_text_, kIdUserName);
     SetControlId(office_name_text_, kIdOfficeName);
     passphrase_->setObjectName(QStringLiteral("passphrase"));

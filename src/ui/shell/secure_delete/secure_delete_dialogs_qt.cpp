@@ -1,6 +1,7 @@
 #include "ui/shell/secure_delete/secure_delete_dialogs_qt.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/text/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -150,7 +151,7 @@ SecureDeleteListBoxDlg::SecureDeleteListBoxDlg(QWidget* main_window, const QStri
     list->header()->setStretchLastSection(true);
     for (const QString& path : paths) {
         auto* item = new QTreeWidgetItem(list, {path});
-        item->setToolTip(0, path);
+        item->setToolTip(0, PlainToolTip(path));
     }
     SetControlId(list, kIdSecureDeleteList);
     column->addWidget(list);

@@ -11,6 +11,7 @@
 #include "ui/components/messages/window_message.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/resize/window_placement.h"
+#include "ui/components/text/plain_tool_tip.h"
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/components/users_tree/users_tree_defs.h"
@@ -221,7 +222,7 @@ QTreeWidgetItem* CShareGroupsDlg::AddGroupRow(vellumcrest_share_group& group)
     const QString name = QString::fromStdString(group.get_name());
     auto* row = new QTreeWidgetItem(groups_list_);
     row->setText(0, name);
-    row->setToolTip(0, name);
+    row->setToolTip(0, PlainToolTip(name));
     row->setIcon(0, QIcon(TrustPixmap(kShareGroupImage)));
     row->setData(0, kGroupRole, QVariant::fromValue(reinterpret_cast<quintptr>(&group)));
     return row;
@@ -404,7 +405,7 @@ void CShareGroupsDlg::OnEditGroup()
     if (prompt.DoModal() != kIdOk || prompt.GetName() == row->text(0))
         return;
     row->setText(0, prompt.GetName());
-    row->setToolTip(0, prompt.GetName());
+    row->setToolTip(0, PlainToolTip(prompt.GetName()));
     group->set_name(prompt.GetName().toStdString());
     MarkModified();
 }

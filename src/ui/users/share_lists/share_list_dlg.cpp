@@ -104,6 +104,8 @@ void CShareListDlg::BuildControls(const QString& prompt)
     constexpr int kButtonWidth = 105;
 
     auto* prompt_label = new QLabel(prompt, this);
+    // The prompt may name a document or a folder.
+    prompt_label->setTextFormat(Qt::PlainText);
     Identify(prompt_label, kIdSharePrompt, QRect(7, 7, kLeftWidth, 16));
     auto* trust_caption = new QLabel(QStringLiteral("Trust Level:"), this);
     Identify(trust_caption, kIdShareTrustCaption, QRect(7, 28, 70, 18));

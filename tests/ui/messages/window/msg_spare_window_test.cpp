@@ -296,7 +296,7 @@ TEST_F(MsgSpareWindowTest, TheSpareIsUnknownToAllHoldsNothingAndGoesWithTheSessi
 
     EXPECT_EQ(msg.GetStateObject().GetFrameCount(), 0);
     EXPECT_EQ(FoundMessageWindows(), 0);
-    EXPECT_FALSE(MsgWindowEvents::IsInstalled());
+    EXPECT_FALSE(messages::MsgWindowEvents::IsInstalled());
     EXPECT_FALSE(QObject::disconnect(qApp, &QGuiApplication::commitDataRequest, spare.data(), nullptr))
         << "the end of the desktop session does not ask the spare";
     EXPECT_EQ(spare->FrameInfo().Users, nullptr);

@@ -9,8 +9,13 @@
 #include "ui/shell/dialogs/invalid_version_dialog.h"
 #include "ui/shell/dialogs/update_version_dialog.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
 
 namespace vc::test {
 namespace {
@@ -186,6 +191,71 @@ TEST(InvalidVersionDialog, OffersTheUpdateWithoutRegistration)
         .Press("Cancel");
     InvalidVersionDialog dialog(nullptr, shell.engine);
     EXPECT_EQ(dialog.DoModal(), kIdCancel);
+}
+
+// A version dialog with its values read and filled in, as it is before it
+// shows, so that what it would render can be seen without laying it out.
+template <typename VersionDialog> class FilledVersionDialog : public VersionDialog
+{
+public:
+    using VersionDialog::VersionDialog;
+    void Fill() { this->OnInitDialog(); }
+};
+
+// Every value label shows its text as written, and the comment is the
+// office's text itself.
+void ExpectValuesPlain(QWidget& dialog, const std::string& comment)
+{
+    for (const int id :
+         {kIdServerProtocol, kIdServerMinimumVersion, kIdServerLatestVersion, kIdLatestClientComment,
+          kIdClientProtocol, kIdClientVersion, kIdClientMinimumVersion}) {
+        auto* label = qobject_cast<QLabel*>(FindControl(&dialog, id));
+        ASSERT_NE(label, nullptr) << id;
+        ASSERT_EQ(label->textFormat(), Qt::PlainText) << id;
+    }
+    EXPECT_EQ(LabelText(&dialog, kIdLatestClientComment).toStdString(), comment);
+}
+
+TEST_F(VersionDialogTest, TheOfficesCommentShowsAsWrittenAndNamesNoImageThatIsRead)
+{
+    // Rendered, the first would block the interface thread on a pipe that
+    // no one writes, the second read a device without end until memory runs
+    // out, the third dress the dialog as the office likes. The dialogs are
+    // checked filled before they show, so that a rendering one fails here
+    // rather than hang.
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const std::string comments[] = {
+        "<img src=\"" + pipe.toStdString() + "\">",
+        "<img src=\"/dev/zero\">",
+        "<p style=\"color:red; font-size:40pt\"><b>Your data is lost</b> unless you update now</p>",
+    };
+    for (const std::string& comment : comments) {
+        SCOPED_TRACE(comment);
+        shell.engine.script.latest_client_comment = comment;
+        {
+            FilledVersionDialog<UpdateVersionDialog> update(shell.engine, nullptr);
+            update.Fill();
+            ASSERT_NO_FATAL_FAILURE(ExpectValuesPlain(update, comment));
+        }
+        {
+            FilledVersionDialog<InvalidVersionDialog> invalid(nullptr, shell.engine);
+            invalid.Fill();
+            ASSERT_NO_FATAL_FAILURE(ExpectValuesPlain(invalid, comment));
+        }
+        // Plain, both show at once and show the comment as written.
+        const auto shown_as_written = [comment](QWidget* window) {
+            EXPECT_EQ(LabelText(window, kIdLatestClientComment).toStdString(), comment);
+        };
+        shell.modal.Expect(kUpdateTitle).Run(shown_as_written).Press("Remind Me Later");
+        EXPECT_EQ(RunUpdateDialog(), kIdCancel);
+        shell.modal.Expect("Vellumcrest - Invalid Version").Run(shown_as_written).Press("Cancel");
+        InvalidVersionDialog invalid(nullptr, shell.engine);
+        invalid.SetServices(shell.prompter, shell.beeper, links);
+        EXPECT_EQ(invalid.DoModal(), kIdCancel);
+    }
 }
 
 } // namespace
