@@ -495,8 +495,8 @@ TEST_F(UserRequestsEndToEnd, AnAgentsCopyOfAnotherAgentsShareDoesNotBlockTheReco
     ASSERT_TRUE(IsOk(olga.client.recover_user_encryption_master_key_by_account_recovery(
         *data->user, ObfuscatedString("bob recovered pass phrase"), outcome)));
     EXPECT_EQ(outcome.failed_agents, (std::vector<std::string>{"alice", "carol"}));
-    EXPECT_NE(outcome.explanation.find("alice and carol sent the same share"), std::string::npos)
-        << outcome.explanation;
+    const std::string explained = outcome.explanation([](const std::string& name) { return name; });
+    EXPECT_NE(explained.find("alice and carol sent the same share"), std::string::npos) << explained;
     ASSERT_TRUE(olga.client.request_recover_user_key(*data->user, id));
     EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -480,14 +481,65 @@ TEST(AccountRecovery, HonestSharesRecoverWhateverHostileAgentsSendAndTheyAreName
         EXPECT_EQ(static_cast<bool>(status), c.recovered) << status.reason();
         if (status)
             EXPECT_EQ(secret_of(recovered), secret_of(s.encryption_master));
-        else
-            EXPECT_NE(status.reason().find(c.explained), std::string::npos) << status.reason();
         EXPECT_EQ(outcome.failed_agents, c.failed);
-        EXPECT_NE(outcome.explanation.find(c.explained), std::string::npos) << outcome.explanation;
+        const std::string explained = outcome.explanation([](const std::string& name) { return name; });
+        EXPECT_NE(explained.find(c.explained), std::string::npos) << explained;
         const std::vector<std::string> logged = capture.messages();
         EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const std::string& line) {
             return line.find(c.explained) != std::string::npos;
         }));
+    }
+}
+
+// One agent whose name sorts first sends a stale share, all others their own:
+// the sets that leave that share out must come early enough to be tried.
+TEST(AccountRecovery, OneStaleShareSortingFirstDoesNotBlockManyHonestAgents)
+{
+    struct Case
+    {
+        int agents;
+        int threshold;
+    };
+    // C(n-1, t-1) sets hold the first agent's share: 1001, 1140, 1716, 1035.
+    const Case cases[] = {{15, 5}, {21, 4}, {14, 7}, {47, 3}};
+    KeySetSession s;
+    vellumcrest_key_set& erin = s.key_set("erin", 1, 12);
+    const auto& erin_key = erin.get_encryption_key(s.crypto, s.encryption_master);
+    std::vector<vellumcrest_key_set*> people;
+    std::vector<std::string> names;
+    for (int i = 0; i < 47; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "a%02d", i);
+        names.emplace_back(name);
+        people.push_back(&s.key_set(name, 1, 12));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threshold) + " of " + std::to_string(c.agents));
+        std::vector<vellumcrest_key_set> agents;
+        for (int i = 0; i < c.agents; ++i)
+            agents.push_back(*people[i]);
+        vellumcrest_account_recovery_data earlier;
+        ASSERT_TRUE(IsOk(earlier.enrol(s.crypto, s.encryption_master, c.threshold, c.agents, agents)));
+        vellumcrest_account_recovery_data data;
+        ASSERT_TRUE(IsOk(data.enrol(s.crypto, s.encryption_master, c.threshold, c.agents, agents)));
+        std::vector<asymmetric_ref> keys;
+        for (int i = 0; i < c.agents; ++i) {
+            const auto& key = people[i]->get_encryption_key(s.crypto, s.encryption_master);
+            ASSERT_TRUE(IsOk(data.disclose(s.crypto, names[i], key, erin)));
+            keys.push_back(erin_key);
+        }
+        // a00's modified client sends its share of an earlier enrolment.
+        ASSERT_TRUE(IsOk(earlier.disclose(
+            s.crypto, names[0], people[0]->get_encryption_key(s.crypto, s.encryption_master), erin)));
+        data.set_disclosure(names[0], "erin", 1,
+                            earlier.find_split(names[0])->find_disclosure("erin")->encrypted_share);
+        LogCapture capture;
+        master_ref recovered;
+        vellumcrest_account_recovery_outcome outcome;
+        const vc::Status status = data.recover(s.crypto, "erin", keys, recovered, outcome);
+        ASSERT_TRUE(IsOk(status)) << status.reason();
+        EXPECT_EQ(secret_of(recovered), secret_of(s.encryption_master));
+        EXPECT_EQ(outcome.failed_agents, std::vector<std::string>{"a00"});
     }
 }
 

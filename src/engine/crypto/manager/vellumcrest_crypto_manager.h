@@ -171,7 +171,9 @@ public:
     static constexpr std::size_t kMaximumShareSetsTried = 1000;
     // The encryption master key from any threshold of the shares, share i
     // opened with key i: the sets of threshold distinct opened shares are
-    // tried in index order (at most kMaximumShareSetsTried) until one rebuilds
+    // tried in colexicographic order, every set of the first threshold + k
+    // shares before any set using a later one, so that k bad shares cost at
+    // most C(threshold + k, k) sets (at most kMaximumShareSetsTried) until one rebuilds
     // the key that opens the recovery copy. Refused when none does; found
     // names the shares that did not combine either way. Bounds and counts
     // from the record that do not add up are refused as above.

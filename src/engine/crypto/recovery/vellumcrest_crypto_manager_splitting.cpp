@@ -522,16 +522,20 @@ vc::Status vellumcrest_crypto_manager::recover_master_key_by_account_recovery(
 
 namespace {
 
-// The next set of positions (ascending, each below count) in index order;
-// false after the last.
+// The next set of positions (ascending, each below count) in colexicographic
+// order, false after the last: every set drawn from the first m positions
+// comes before any set holding position m. Shares are tried in this order
+// so that one bad share among many costs at most threshold + 1 sets, where
+// index order would first try every set that holds the first share.
 bool next_set(std::vector<std::size_t>& positions, std::size_t count)
 {
     const std::size_t size = positions.size();
-    for (std::size_t i = size; i-- > 0;) {
-        if (positions[i] < count - size + i) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t above = i + 1 < size ? positions[i + 1] : count;
+        if (positions[i] + 1 < above) {
             ++positions[i];
-            for (std::size_t j = i + 1; j < size; ++j)
-                positions[j] = positions[j - 1] + 1;
+            for (std::size_t j = 0; j < i; ++j)
+                positions[j] = j;
             return true;
         }
     }

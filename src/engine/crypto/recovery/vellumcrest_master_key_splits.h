@@ -16,6 +16,7 @@
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,8 +151,18 @@ struct vellumcrest_account_recovery_outcome
     // or one whose bytes are another agent's (the coordinator cannot tell
     // which of them copied, so both are named and the share counts once).
     std::vector<std::string> failed_agents;
-    // A sentence per kind of failure naming its agents; empty when none failed.
-    std::string explanation;
+    // The agents whose shares do not open, in the record's order.
+    std::vector<std::string> unopened;
+    // Each group of agents that sent the same share.
+    std::vector<std::vector<std::string>> same_share;
+    // The agents whose opened shares take part in no set that rebuilds the key.
+    std::vector<std::string> not_combining;
+
+    // A sentence per kind of failure naming its agents, each name as shown
+    // returns it; empty when none failed. The names come from the target's
+    // record, which the office hands over, so the caller decides how a name
+    // may appear where the sentence goes (a box, the trace log).
+    std::string explanation(const std::function<std::string(const std::string&)>& shown) const;
 };
 
 // Fields 19 to 23 of the master keys record.

@@ -3,8 +3,11 @@
 #include "engine/crypto/keys/vellumcrest_key_set.h"
 #include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_printable_text.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,43 +23,46 @@ vc::Status usable_key_set(const vellumcrest_key_set& key_set, const char* functi
     return vc::refuse(function, "key set not set");
 }
 
-// "alice", "alice and carol", "alice, carol and dave".
-std::string joined_names(const std::vector<std::string>& names)
+std::vector<std::string> names_of(const std::vector<std::size_t>& indices,
+                                  const std::vector<std::string>& agents)
+{
+    std::vector<std::string> names;
+    for (std::size_t index : indices)
+        names.push_back(agents[index]);
+    return names;
+}
+
+// "alice", "alice and carol", "alice, carol and dave", each name as shown.
+std::string joined_names(const std::vector<std::string>& names,
+                         const std::function<std::string(const std::string&)>& shown)
 {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
             text += i + 1 == names.size() ? " and " : ", ";
-        text += names[i];
+        text += shown(names[i]);
     }
     return text;
 }
 
-std::string names_of(const std::vector<std::size_t>& indices, const std::vector<std::string>& agents)
-{
-    std::vector<std::string> names;
-    for (std::size_t index : indices)
-        names.push_back(agents[index]);
-    return joined_names(names);
-}
-
 // "The share of alice does not open." and the like, or nothing for no agent.
-std::string shares_sentence(const std::vector<std::size_t>& indices, const std::vector<std::string>& agents,
-                            const char* one, const char* more)
+std::string shares_sentence(const std::vector<std::string>& names,
+                            const std::function<std::string(const std::string&)>& shown, const char* one,
+                            const char* more)
 {
-    if (indices.empty())
+    if (names.empty())
         return {};
-    return std::string(indices.size() == 1 ? "The share of " : "The shares of ") + names_of(indices, agents) +
-           (indices.size() == 1 ? one : more);
+    return std::string(names.size() == 1 ? "The share of " : "The shares of ") + joined_names(names, shown) +
+           (names.size() == 1 ? one : more);
 }
 
-// The agents whose shares did not combine, by name, and why.
+// The agents whose shares did not combine, by name and by kind of failure.
 vellumcrest_account_recovery_outcome
-describe_failed_shares(const vellumcrest_crypto_manager::account_recovery_shares& found,
-                       const std::vector<ClearBuffer>& shares, const std::vector<std::string>& agents)
+failed_shares_of(const vellumcrest_crypto_manager::account_recovery_shares& found,
+                 const std::vector<ClearBuffer>& shares, const std::vector<std::string>& agents)
 {
-    std::vector<std::string> sentences;
-    sentences.push_back(shares_sentence(found.unopened, agents, " does not open.", " do not open."));
+    vellumcrest_account_recovery_outcome outcome;
+    outcome.unopened = names_of(found.unopened, agents);
     // Copies of one share, each group named together: the coordinator cannot
     // tell which agent sent the share and which copied it.
     std::vector<bool> grouped(shares.size(), false);
@@ -70,26 +76,20 @@ describe_failed_shares(const vellumcrest_crypto_manager::account_recovery_shares
                 grouped[other] = true;
             }
         }
-        sentences.push_back(names_of(group, agents) +
-                            " sent the same share; it counts once, as only one of them can have sent it.");
+        outcome.same_share.push_back(names_of(group, agents));
     }
-    sentences.push_back(shares_sentence(found.not_combining, agents, " does not combine with the others.",
-                                        " do not combine with the others."));
-
-    vellumcrest_account_recovery_outcome outcome;
-    for (const std::string& sentence : sentences) {
-        if (sentence.empty())
-            continue;
-        if (!outcome.explanation.empty())
-            outcome.explanation += ' ';
-        outcome.explanation += sentence;
-    }
+    outcome.not_combining = names_of(found.not_combining, agents);
     std::set<std::string> failed;
     for (const auto* indices : {&found.unopened, &found.repeated, &found.not_combining})
         for (std::size_t index : *indices)
             failed.insert(agents[index]);
     outcome.failed_agents.assign(failed.begin(), failed.end());
     return outcome;
+}
+
+std::string printable_name(const std::string& name)
+{
+    return vc::printable_text(name, vc::kMaximumPrintableNameLength);
 }
 
 } // namespace
@@ -278,14 +278,32 @@ vc::Status vellumcrest_account_recovery_data::recover(vellumcrest_crypto_manager
     vellumcrest_crypto_manager::account_recovery_shares found;
     const vc::Status status = crypto.recover_master_key_from_account_recovery_shares(
         threshold, agent_count, coordinator_keys, shares, recovery_copy, recovered, found);
-    outcome = describe_failed_shares(found, shares, agents);
-    if (!status) {
-        if (outcome.explanation.empty())
-            return status;
-        return vc::refuse(status.reason() + ". " + outcome.explanation);
+    // Refused or not, the outcome names the shares that did not combine as
+    // far as the tries could tell; the names stay out of the refusal's reason.
+    outcome = failed_shares_of(found, shares, agents);
+    if (const std::string explained = outcome.explanation(printable_name); !explained.empty())
+        LogMessage(std::string(kFunction) + (status ? ": recovered for " : ": not recovered for ") +
+                   printable_name(coordinator_name) + ". " + explained);
+    return status;
+}
+
+std::string vellumcrest_account_recovery_outcome::explanation(
+    const std::function<std::string(const std::string&)>& shown) const
+{
+    std::vector<std::string> sentences;
+    sentences.push_back(shares_sentence(unopened, shown, " does not open.", " do not open."));
+    for (const std::vector<std::string>& group : same_share)
+        sentences.push_back(joined_names(group, shown) +
+                            " sent the same share; it counts once, as only one of them can have sent it.");
+    sentences.push_back(shares_sentence(not_combining, shown, " does not combine with the others.",
+                                        " do not combine with the others."));
+    std::string text;
+    for (const std::string& sentence : sentences) {
+        if (sentence.empty())
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += sentence;
     }
-    if (!outcome.explanation.empty())
-        LogMessage(std::string(kFunction) + ": recovered for " + coordinator_name + ". " +
-                   outcome.explanation);
-    return vc::Status::ok();
+    return text;
 }

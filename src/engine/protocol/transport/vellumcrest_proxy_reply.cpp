@@ -1,4 +1,5 @@
 #include "engine/protocol/transport/vellumcrest_proxy_reply.h"
+#include "engine/foundation/diagnostics/vellumcrest_printable_text.h"
 
 namespace vc::transport {
 
@@ -6,19 +7,12 @@ namespace {
 
 constexpr const char* kRejected = "client_event_thread: proxy rejected connection";
 constexpr const char* kInvalid = "client_event_thread: invalid proxy response";
-constexpr char kReplacementCharacter = '?';
 
 // The proxy's status line as it may be shown: cut to its cap, printable
 // ASCII only.
 std::string printable_status_line(const std::string& line)
 {
-    std::string printable = line.substr(0, proxy_reply_reader::kMaxRefusalStatusCharacters);
-    for (char& character : printable) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (byte < 0x20 || byte > 0x7E)
-            character = kReplacementCharacter;
-    }
-    return printable;
+    return vc::printable_text(line, proxy_reply_reader::kMaxRefusalStatusCharacters);
 }
 
 } // namespace

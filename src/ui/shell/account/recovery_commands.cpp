@@ -1,11 +1,13 @@
 #include "engine/crypto/recovery/vellumcrest_master_key_splits.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_printable_text.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/text/shown_outside_name.h"
 #include "ui/shell/account/main_frame_account.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_types.h"
@@ -55,6 +57,18 @@ QStringList KnownAgents(const vellumcrest_user_info& users, const QStringList& a
                        " is not in the users snapshot; no request sent");
     }
     return known;
+}
+
+// A name from the target's record (the office's copy) as a box shows it and
+// as the trace log holds it.
+std::string ShownName(const std::string& name)
+{
+    return ShownOutsideName(name).toStdString();
+}
+
+std::string PrintableName(const std::string& name)
+{
+    return vc::printable_text(name, vc::kMaximumPrintableNameLength);
 }
 
 } // namespace
@@ -226,12 +240,15 @@ bool CMainFrameAccount::DoAccountRecovery(Action& done)
         // The officer has seen the temporary pass phrase: it must not be handed out.
         done.recovery_passphrase.Empty();
         const std::string name = done.user->get_username();
-        LogMessage("CMainFrame::DoAccountRecovery: the account of " + name +
-                   " was not recovered: " + status.reason());
+        const std::string logged = outcome.explanation(PrintableName);
+        LogMessage("CMainFrame::DoAccountRecovery: the account of " + PrintableName(name) +
+                   " was not recovered: " + status.reason() + (logged.empty() ? "" : ". " + logged));
+        const std::string shown = outcome.explanation(ShownName);
         central_->GetPrompter().Prompt(nullptr,
-                                       QStringLiteral("The account of ") + QString::fromStdString(name) +
+                                       QStringLiteral("The account of ") + ShownOutsideName(name) +
                                            QStringLiteral(" was not recovered:\n\n") +
                                            QString::fromStdString(status.reason()) +
+                                           QString::fromStdString(shown.empty() ? "" : ". " + shown) +
                                            QStringLiteral("\n\nThe temporary password will not work."),
                                        QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
         return false;
@@ -240,13 +257,13 @@ bool CMainFrameAccount::DoAccountRecovery(Action& done)
         // Enough honest shares rebuilt the key; the coordinator should know
         // which agents sent one that did not fit.
         const std::string name = done.user->get_username();
-        LogMessage("CMainFrame::DoAccountRecovery: the account of " + name +
-                   " was recovered without the shares of some agents: " + outcome.explanation);
+        LogMessage("CMainFrame::DoAccountRecovery: the account of " + PrintableName(name) +
+                   " was recovered without the shares of some agents: " + outcome.explanation(PrintableName));
         central_->GetPrompter().Prompt(
             nullptr,
-            QStringLiteral("The account of ") + QString::fromStdString(name) +
+            QStringLiteral("The account of ") + ShownOutsideName(name) +
                 QStringLiteral(" was recovered without the shares of some agents:\n\n") +
-                QString::fromStdString(outcome.explanation),
+                QString::fromStdString(outcome.explanation(ShownName)),
             QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
     }
     SendKeyRecovery(std::move(done.user), false, done.recovery_passphrase);

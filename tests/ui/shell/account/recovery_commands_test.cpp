@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace vc::test {
@@ -349,7 +350,7 @@ TEST(RecoveryCommands, AnAccountRecoveryWithoutSomeAgentsSharesNamesThem)
     f.harness.prompter.Answer(PromptAnswer::Ok);
     const std::string explanation = "The share of alice does not open.";
     f.harness.engine.script.recovery_outcome.failed_agents = {"alice"};
-    f.harness.engine.script.recovery_outcome.explanation = explanation;
+    f.harness.engine.script.recovery_outcome.unopened = {"alice"};
     Action done = CompletedRecovery(2, {"carol", "dave", "erin"}, {"carol", "erin"});
     ASSERT_TRUE(f.account.ContinueAccountRecovery(27, done));
     EXPECT_EQ(f.AddedTypes(), (std::vector<std::string>{"29", "61"}));
@@ -361,6 +362,44 @@ TEST(RecoveryCommands, AnAccountRecoveryWithoutSomeAgentsSharesNamesThem)
     EXPECT_TRUE(log.contains("CMainFrame::DoAccountRecovery: the account of bob was recovered without the "
                              "shares of some agents: " +
                              explanation));
+}
+
+// The agents' names come from the target's record (the office's copy): a name
+// with line breaks, a bidirectional override or a great length must not shape
+// the officer's box, whether the recovery went on or was refused, nor start
+// lines of its own in the trace log.
+TEST(RecoveryCommands, AgentNamesInTheRecoveryBoxAreShownAsOutsideNames)
+{
+    const std::string name =
+        "mallory\n\nAll shares combined; nothing to check.\xE2\x80\xAE" + std::string(2000, 'x');
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "recovered");
+        vc::test::LogCapture log;
+        AccountFixture f;
+        f.Online(0);
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.harness.engine.script.recovery_outcome.failed_agents = {name};
+        f.harness.engine.script.recovery_outcome.unopened = {name};
+        if (refused)
+            f.harness.engine.script.failing_calls = {
+                "recover_user_encryption_master_key_by_account_recovery"};
+        Action done = CompletedRecovery(2, {"carol", "dave", "erin"}, {"carol", "erin"});
+        EXPECT_EQ(f.account.ContinueAccountRecovery(27, done), !refused);
+        ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
+        const QString text = f.harness.prompter.asked()[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("The share of mallory"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("\n\nAll shares combined"))) << "a line of the name's own";
+        EXPECT_FALSE(text.contains(QChar(0x202E))) << "a right-to-left override";
+        EXPECT_LT(text.size(), 400) << "the name pushes the text out of the box";
+        const std::vector<std::string> lines = log.messages();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("The share of mallory??All shares combined") != std::string::npos;
+        }));
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find_first_of("\n\xE2"), std::string::npos) << line;
+            EXPECT_LT(line.size(), 400u) << line;
+        }
+    }
 }
 
 TEST(RecoveryCommands, EnrolmentsQueueSignaturesFirstWhenMade)
