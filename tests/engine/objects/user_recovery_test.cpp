@@ -187,6 +187,33 @@ TEST(UserRecovery, AccountRecoveryEndToEnd)
     expect_recovered(crypto, *at_coordinator);
 }
 
+// Bob and frank disclose to carol, who keeps the record she read; both then
+// withdraw. Her copy still recovers alice's current encryption master key,
+// yet no disclosure stands in alice's record: only the enrolment under the
+// current master keys, which a re-enrolment asks before offering new keys,
+// still shows that they were split.
+TEST(UserRecovery, AWithdrawnDisclosureACoordinatorReadStillRecoversAndTheEnrolmentStays)
+{
+    Office office;
+    auto& crypto = office.crypto();
+    office.enrol_agents();
+    auto record = office.alice_as_stored();
+    for (const char* agent : {"bob", "frank"})
+        ASSERT_TRUE(IsOk(record->disclose_account_recovery_splits(office.member(agent), crypto, office.source,
+                                                                  {"carol"}, kLater, kNoExpiry)));
+    auto carols_copy = round_trip<vellumcrest_user>(*record);
+    for (const char* agent : {"bob", "frank"})
+        ASSERT_TRUE(IsOk(record->disclose_account_recovery_splits(office.member(agent), crypto, office.source,
+                                                                  {}, kLater, kNoExpiry)));
+
+    vellumcrest_account_recovery_outcome outcome;
+    EXPECT_TRUE(IsOk(carols_copy->recover_encryption_master_key_by_account_recovery(
+        crypto, office.member("carol"), ObfuscatedString(kNewPassphrase), outcome)));
+    EXPECT_FALSE(record->master_keys().count_account_recovery_disclosures());
+    EXPECT_TRUE(record->is_enrolled_in_account_recovery())
+        << "nothing in the record would make a re-enrolment offer new keys";
+}
+
 // Bob, an agent of alice, discloses his split to one user: only an enabled
 // officer for alice with a valid key receives it. Alice and bob are made
 // officers of her section for their rows, so that only being the target or

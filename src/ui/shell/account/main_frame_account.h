@@ -79,8 +79,8 @@ public:
     void OnEditMyDetails();
     void OnChangePassword();
     void OnManageKeys();
-    // What a re-enrolment in account recovery asks once an agent disclosed a
-    // split of the user's recovery data: a disclosure cannot be taken back,
+    // What a re-enrolment in account recovery under the current master keys
+    // asks: a disclosure under them, now or earlier, cannot be taken back,
     // so it offers new keys.
     static QString NewKeysAfterDisclosureQuestion();
     void OnKeySigning();
@@ -130,8 +130,8 @@ private:
     bool StillConnected() const;
     // The Manage Keys dialog on the current user, its new record sent when it made one.
     void RunManageKeys();
-    // True when the user's recovery data holds a disclosure and the user
-    // chose new keys over enrolling again with the disclosed master key.
+    // True when the user is enrolled under the current master keys and chose
+    // new keys over enrolling again with the same master key.
     bool ChoosesNewKeysAfterDisclosure(const vellumcrest_user& user);
     // Null when the engine cannot supply them.
     std::unique_ptr<vellumcrest_user> CurrentUser() const;

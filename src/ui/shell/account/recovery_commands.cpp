@@ -274,23 +274,26 @@ bool CMainFrameAccount::DoAccountRecovery(Action& done)
 QString CMainFrameAccount::NewKeysAfterDisclosureQuestion()
 {
     return QStringLiteral(
-        "An account recovery agent has disclosed a part of your account recovery data to a Security "
-        "Officer.  A disclosure cannot be taken back: enrolling again does not stop that Security Officer "
-        "from recovering your current keys.  Only new keys end this.\n\nDo you want to generate new keys "
-        "now?  New keys end your current enrollments; you can then enroll again with them.");
+        "You are already enrolled in account recovery with your current keys.  A part of your account "
+        "recovery data that an agent has disclosed to a Security Officer under these keys, now or earlier, "
+        "cannot be taken back: neither its withdrawal nor enrolling again stops whoever holds it from "
+        "recovering your current keys.  Only new keys end this.\n\nDo you want to generate new keys now?  "
+        "New keys end your current enrollments; you can then enroll again with them.");
 }
 
 bool CMainFrameAccount::ChoosesNewKeysAfterDisclosure(const vellumcrest_user& user)
 {
-    // Enrolling again splits the same encryption master key, so the copy a
-    // coordinator already holds would still open it; new master keys do not.
-    if (!user.master_keys().count_account_recovery_disclosures())
+    // Enrolling again splits the same encryption master key, so a copy of a
+    // disclosure a coordinator read would still open it, and a withdrawn
+    // disclosure leaves no trace in the record. Whoever is enrolled under the
+    // current master keys is therefore offered new ones, which void them all.
+    if (!user.is_enrolled_in_account_recovery())
         return false;
     const bool chosen = central_->GetPrompter().Prompt(nullptr, NewKeysAfterDisclosureQuestion(),
                                                        QStringLiteral("Vellumcrest"), PromptIcon::Question,
                                                        PromptButtons::YesNo) == PromptAnswer::Yes;
-    LogMessage(std::string("CMainFrame::OnEnrollAccountRecovery: a split of the user's recovery data was "
-                           "disclosed; new keys ") +
+    LogMessage(std::string("CMainFrame::OnEnrollAccountRecovery: the current master keys were split for "
+                           "account recovery before; new keys ") +
                (chosen ? "chosen" : "declined"));
     return chosen;
 }

@@ -647,6 +647,7 @@ void CConnectDlg::SaveCurrentProfileToRegistry()
         current_->proxy_type != kProxyHttp)
         VC_FATAL("CConnectDlg::SaveCurrentProfileToRegistry");
     WriteProfileValues(name, *current_);
+    current_->profile_name = name;
     // Without a keychain the proxy password is not kept: it is typed each time.
     if (!protection_available_)
         return;
@@ -672,7 +673,11 @@ void CConnectDlg::DoRememberPassword(SecretStore& secrets, const QString& profil
 {
     if (remember && (passphrase.IsEmpty() || policy == nullptr))
         VC_FATAL("CConnectDlg::DoRememberPassword");
-    const QString name = profile_name.isEmpty() ? GetLastProfileName() : profile_name;
+    if (profile_name.isEmpty()) {
+        LogMessage("CConnectDlg::DoRememberPassword: the session has no profile name; nothing remembered");
+        return;
+    }
+    const QString& name = profile_name;
     if (!secrets.IsAvailable()) {
         WriteRememberPasswordEnabled(name, false);
         return;
@@ -697,8 +702,12 @@ void CConnectDlg::ReplaceRememberedPassword(SecretStore& secrets, const QString&
         VC_FATAL("CConnectDlg::ReplaceRememberedPassword");
     if (!secrets.IsAvailable())
         return;
-    const QString name = profile_name.isEmpty() ? GetLastProfileName() : profile_name;
-    const QString key = SecretKey(name, kRememberPasswordValue);
+    if (profile_name.isEmpty()) {
+        LogMessage(
+            "CConnectDlg::ReplaceRememberedPassword: the session has no profile name; nothing replaced");
+        return;
+    }
+    const QString key = SecretKey(profile_name, kRememberPasswordValue);
     ObfuscatedString remembered;
     const bool held = secrets.Load(key, remembered);
     const bool current = held && remembered.Compare(passphrase) == 0;

@@ -88,16 +88,17 @@ public:
     CConnectDlg(connection_parameters* current, ConnectDlgServices services, QWidget* parent = nullptr);
     ~CConnectDlg() override;
 
-    // After a login: remember (or forget) the pass phrase of the profile (the
-    // last one when the name is empty) and note whether the policy allows it.
-    // Asking to remember without a pass phrase or a policy is fatal.
+    // After a login: remember (or forget) the pass phrase of the named profile
+    // (the session's own) and note whether the policy allows it. Without a
+    // name nothing is touched. Asking to remember without a pass phrase or a
+    // policy is fatal.
     static void DoRememberPassword(SecretStore& secrets, const QString& profile_name, bool remember,
                                    const ObfuscatedString& passphrase, const COfficeOptions* policy);
     // After the office accepted a new pass phrase: a pass phrase remembered
-    // for the profile (the last one when the name is empty) becomes the new
-    // one, or is forgotten when the keychain does not keep it, so that the
-    // next connect does not send the old one. Nothing is remembered where
-    // nothing was.
+    // for the named profile (the session's own) becomes the new one, or is
+    // forgotten when the keychain does not keep it, so that the next connect
+    // does not send the old one. Nothing is remembered where nothing was, nor
+    // without a name.
     static void ReplaceRememberedPassword(SecretStore& secrets, const QString& profile_name,
                                           const ObfuscatedString& passphrase);
 

@@ -19,6 +19,10 @@ enum ProxyType : std::int32_t {
 
 struct connection_parameters
 {
+    // The name the connect dialog saved the profile under on OK. A session
+    // remembers its pass phrase under this name, never under whichever
+    // profile another window of the program saved last. Not stored itself.
+    QString profile_name;
     QString user_name;
     ObfuscatedString password;
     QString office_name;

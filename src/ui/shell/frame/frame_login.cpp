@@ -51,7 +51,7 @@ void CMainFrameSession::FollowAcceptedPassphrase()
 {
     ObfuscatedString passphrase;
     if (ports_.engine.get_current_user_passphrase(passphrase) && !passphrase.IsEmpty())
-        CConnectDlg::ReplaceRememberedPassword(ports_.secrets, QString(), passphrase);
+        CConnectDlg::ReplaceRememberedPassword(ports_.secrets, ports_.profile.profile_name, passphrase);
     else
         LogMessage("CMainFrame::FollowAcceptedPassphrase: the pass phrase could not be read; remembered one "
                    "kept");
@@ -82,8 +82,9 @@ void CMainFrameSession::OnLoginComplete(std::uint32_t summary_id)
     {
         ObfuscatedString passphrase;
         if (engine.get_current_user_passphrase(passphrase) && !passphrase.IsEmpty())
-            CConnectDlg::DoRememberPassword(ports_.secrets, QString(), ports_.profile.remember_password,
-                                            passphrase, &frame.GetOfficeOptions());
+            CConnectDlg::DoRememberPassword(ports_.secrets, ports_.profile.profile_name,
+                                            ports_.profile.remember_password, passphrase,
+                                            &frame.GetOfficeOptions());
         else
             LogMessage("CMainFrame::OnLoginComplete: the pass phrase could not be read; remembered one kept");
         passphrase.Empty();

@@ -431,19 +431,29 @@ TEST(RecoveryCommands, EnrolmentsQueueSignaturesFirstWhenMade)
 // would split the same master key again, which the coordinator's copy still
 // opens: the command says so and offers new keys (the Manage Keys dialog),
 // and asks nothing when no disclosure stands.
-TEST(RecoveryCommands, ReEnrolmentAfterADisclosureOffersNewKeys)
+// A withdrawn disclosure leaves no trace in the record, yet a coordinator's
+// copy of it still opens the current master key: every re-enrolment under
+// the current master keys offers new ones.
+TEST(RecoveryCommands, ReEnrolmentUnderTheCurrentMasterKeysOffersNewKeys)
 {
     static KeySession keys;
     const struct
     {
         const char* what;
+        bool enrolled;
         bool disclosed;
         std::optional<PromptAnswer> answer; // none: not asked
         std::vector<std::string> opened;
     } cases[] = {
-        {"no disclosure: enrolment as before", false, std::nullopt, {"AccountRecoveryEnrollment 0"}},
-        {"a disclosure, new keys chosen", true, PromptAnswer::Yes, {"ManageKeys 0"}},
+        {"not enrolled: enrolment as before", false, false, std::nullopt, {"AccountRecoveryEnrollment 0"}},
+        {"enrolled, no disclosure stands (none or withdrawn), new keys chosen",
+         true,
+         false,
+         PromptAnswer::Yes,
+         {"ManageKeys 0"}},
+        {"a disclosure, new keys chosen", true, true, PromptAnswer::Yes, {"ManageKeys 0"}},
         {"a disclosure, enrolling again all the same",
+         true,
          true,
          PromptAnswer::No,
          {"AccountRecoveryEnrollment 0"}},
@@ -455,12 +465,14 @@ TEST(RecoveryCommands, ReEnrolmentAfterADisclosureOffersNewKeys)
         auto alice = make_user_with_keys(keys.crypto, "alice", "alice pass phrase");
         alice->set_timestamp(100);
         auto& recovery = alice->master_keys().account_recovery;
-        recovery.enrolled = true;
-        recovery.threshold = 1;
-        recovery.agent_count = 1;
-        auto split = std::make_unique<vellumcrest_master_key_split>();
-        split->name = "bob";
-        recovery.insert_split(std::move(split));
+        if (c.enrolled) {
+            recovery.enrolled = true;
+            recovery.threshold = 1;
+            recovery.agent_count = 1;
+            auto split = std::make_unique<vellumcrest_master_key_split>();
+            split->name = "bob";
+            recovery.insert_split(std::move(split));
+        }
         if (c.disclosed)
             recovery.set_disclosure("bob", "carol", 0, ClearBuffer());
         f.harness.engine.script.current_user = std::move(alice);
@@ -476,7 +488,7 @@ TEST(RecoveryCommands, ReEnrolmentAfterADisclosureOffersNewKeys)
             continue;
         const AskedPrompt& asked = f.harness.prompter.asked()[0];
         EXPECT_EQ(asked.text, vc::shell::CMainFrameAccount::NewKeysAfterDisclosureQuestion());
-        EXPECT_TRUE(asked.text.contains(QStringLiteral("A disclosure cannot be taken back")));
+        EXPECT_TRUE(asked.text.contains(QStringLiteral("now or earlier, cannot be taken back")));
         EXPECT_FALSE(asked.text.contains(QStringLiteral("revok"), Qt::CaseInsensitive));
         EXPECT_EQ(asked.buttons, PromptButtons::YesNo);
     }

@@ -102,6 +102,8 @@ TEST(ConnectProfiles, ATypedNameBecomesANewProfileAndTheLastOne)
     ASSERT_TRUE(vc::shell::GetLastProfileDataDirectory(folder));
     EXPECT_EQ(folder, fixture.data.path() + "/");
     EXPECT_EQ(record.password.Compare("pass phrase"), 0) << "the caller gets the typed pass phrase";
+    EXPECT_EQ(record.profile_name, "Second Office")
+        << "the session remembers its pass phrase under this name";
 }
 
 TEST(ConnectProfiles, ProxyTypeSetsItsPortsAndEnablesItsFields)

@@ -124,11 +124,10 @@ TEST(ConnectSecrets, DoRememberPasswordKeepsTheSecretOnlyWhereThePolicyAndTheKey
         ASSERT_TRUE(secrets.Store(kRememberKey, ObfuscatedString("old")));
         secrets.available = c.available;
         secrets.refuse_store = c.refuse_store;
-        Profile().WriteProfileString("Connect Settings", "Last Profile", "alpha");
         COfficeOptions policy;
         policy.AllowRememberPassword = c.allowed;
-        CConnectDlg::DoRememberPassword(secrets, QString(), c.remember, ObfuscatedString("passphrase7"),
-                                        &policy);
+        CConnectDlg::DoRememberPassword(secrets, QStringLiteral("alpha"), c.remember,
+                                        ObfuscatedString("passphrase7"), &policy);
         secrets.available = true;
         ObfuscatedString held;
         const bool holds = secrets.Load(kRememberKey, held);

@@ -7,6 +7,7 @@
 #include "engine/protocol/client/vellumcrest_client_records.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/shell/central/session_stamp.h"
+#include "ui/shell/connect/connect_settings.h"
 #include "ui/shell/frame/main_frame_session.h"
 
 #include <QCoreApplication>
@@ -64,8 +65,11 @@ public:
 class FakeSessionDialogs : public vc::shell::FrameSessionDialogs
 {
 public:
-    // The connect dialog's answers in order; each OK also types the pass phrase.
+    // The connect dialog's answers in order; each OK also types the pass
+    // phrase and, as the dialog does, saves the profile under its name, which
+    // becomes the last profile and the session's.
     std::deque<int> connect_answers;
+    QString profile_name = QStringLiteral("My Profile");
     bool work_offline = false;
     std::string passphrase = "correct horse";
     int connect_dialogs_shown = 0;
@@ -83,6 +87,10 @@ public:
             connect_answers.pop_front();
         profile.password.Set(passphrase.c_str());
         profile.work_offline = work_offline;
+        if (answer == kIdOk) {
+            vc::shell::WriteProfileValues(profile_name, profile);
+            profile.profile_name = profile_name;
+        }
         return answer;
     }
     int RunInvalidVersionDialog() override { return invalid_version_answer; }

@@ -153,6 +153,57 @@ TEST(FrameLogin, AnAcceptedChangeOfTheOwnRecordReplacesTheRememberedPassphrase)
     }
 }
 
+// Another window of the program connects with another profile, which
+// becomes the last one, before or after this window's login completes: the
+// pass phrase remembered at login and replaced after an accepted change is
+// this session's profile's, and the other profile's stays its own.
+TEST(FrameLogin, TheRememberedPassphraseIsTheSessionsProfilesNotTheLastSavedOne)
+{
+    for (const bool other_before_login : {true, false}) {
+        SCOPED_TRACE(other_before_login ? "the other window connects during the login"
+                                        : "the other window connects after the login");
+        FrameFixture f;
+        f.harness.frame.policy.AllowRememberPassword = true;
+        f.harness.engine.script.current_passphrase = "correct horse";
+        f.profile.remember_password = true;
+        f.dialogs.profile_name = QStringLiteral("alice at office");
+        const QString alices =
+            vc::shell::SecretKey(f.dialogs.profile_name, vc::shell::kRememberPasswordValue);
+        const QString carols =
+            vc::shell::SecretKey(QStringLiteral("carol at office"), vc::shell::kRememberPasswordValue);
+        const auto other_window_connects = [&] {
+            vc::shell::connection_parameters carol = f.profile;
+            carol.user_name = QStringLiteral("carol");
+            vc::shell::WriteProfileValues(QStringLiteral("carol at office"), carol);
+            ASSERT_TRUE(f.harness.secrets.Store(carols, ObfuscatedString("carol's own")));
+        };
+
+        f.ConnectOnline();
+        if (other_before_login)
+            other_window_connects();
+        f.Code(15, 0xFFFFFFFF,
+               static_cast<std::uint32_t>(f.harness.engine.ParkNotificationData(
+                   std::make_unique<vellumcrest_client_notification_data>())));
+        f.harness.frame.login_checks_done = true;
+        if (!other_before_login)
+            other_window_connects();
+        ASSERT_EQ(vc::shell::GetLastProfileName(), "carol at office");
+
+        auto change = std::make_unique<Action>();
+        change->type = vc::shell::kModifyCurrentUser;
+        change->request_id = 7;
+        f.pump().Queue().SetCurrentAction(std::move(change));
+        f.harness.engine.script.current_passphrase = "new horse";
+        f.Code(17, 7, vc::shell::CentralInterface::kNoData);
+
+        ObfuscatedString kept;
+        ASSERT_TRUE(f.harness.secrets.Load(carols, kept));
+        EXPECT_EQ(kept.Compare("carol's own"), 0) << "carol's remembered pass phrase became alice's";
+        ASSERT_TRUE(f.harness.secrets.Load(alices, kept));
+        EXPECT_EQ(kept.Compare("new horse"), 0) << "alice's next connect sends her old pass phrase";
+    }
+}
+
 TEST(FrameLogin, TransportLevelsAndTheUnknownOneThatEndsTheSession)
 {
     const std::pair<std::uint32_t, const char*> known[] = {{0, "AES-128"}, {1, "AES-192"}, {2, "AES-256"}};
