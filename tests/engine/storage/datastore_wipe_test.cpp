@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,102 @@ TEST(DatastoreWipeRollback, ARolledBackChangeKeepsTheOldRecord)
     old.store.abort_transaction();
     EXPECT_EQ(all_records(old.store).at(old.target), old_record());
     EXPECT_FALSE(files_holding_a_piece_of(folder.path(), old_record()).empty());
+}
+
+// What a program that did not wipe freed blocks left behind: the old
+// record's block is free (in the data file and in the saved index) and still
+// holds the old bytes.
+struct EarlierProgramsStore
+{
+    EarlierProgramsStore(const vc::test::StoreFolder& folder, bool index_kept)
+    {
+        std::uint64_t payload = 0;
+        {
+            StoreWithOldRecord old(vc::platform::real_file_system(), folder.data_path());
+            payload = old.store.get_index()->lookup_record_data(old.target).offset + 4;
+            old.store.begin_transaction();
+            old.store.delete_record(old.target);
+            old.store.commit_transaction(nullptr);
+            auto marker = vc::test::caller_marker();
+            old.store.close(index_kept ? &marker : nullptr);
+        }
+        std::string bytes = read_file(folder.data_path());
+        bytes.replace(static_cast<std::size_t>(payload), old_record().size(), old_record());
+        vc::test::write_file(folder.data_path(), bytes);
+        EXPECT_EQ(std::filesystem::exists(folder.companion(".dat_index")), index_kept);
+    }
+};
+
+TEST(DatastoreWipeOfEarlierFreeBlocks, AFreeBlockThatKeepsOldBytesIsWipedWhenTheStoreIsOpened)
+{
+    for (const bool index_kept : {false, true}) {
+        SCOPED_TRACE(index_kept ? "the saved index lists the block as free" : "the index is rebuilt");
+        vc::test::StoreFolder folder;
+        EarlierProgramsStore earlier(folder, index_kept);
+        ASSERT_FALSE(files_holding_a_piece_of(folder.path(), old_record()).empty());
+
+        const struct
+        {
+            const char* name;
+            bool change;
+        } steps[] = {{"opened and closed", false}, {"a later change reuses part of the free block", true}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            vellumcrest_datastore store;
+            std::unique_ptr<vellumcrest_serialized_object> caller;
+            ASSERT_TRUE(store.open(folder.data_path(), index_kept, caller));
+            EXPECT_EQ(files_holding_a_piece_of(folder.path(), old_record()), std::vector<std::string>{});
+            if (step.change) {
+                store.begin_transaction();
+                write(store, "small");
+                store.commit_transaction(nullptr);
+            }
+            std::multiset<std::string> expected{"neighbour before", "neighbour after"};
+            if (step.change)
+                expected.insert("small");
+            EXPECT_EQ(vc::test::contents(all_records(store)), expected);
+            auto marker = vc::test::caller_marker();
+            store.close(index_kept ? &marker : nullptr);
+            EXPECT_EQ(files_holding_a_piece_of(folder.path(), old_record()), std::vector<std::string>{});
+        }
+    }
+}
+
+// Free blocks this program made are wiped already, merged ones included (the
+// block words they absorbed): opening the store reads them but writes nothing.
+TEST(DatastoreWipeOfEarlierFreeBlocks, OpeningAStoreWhoseFreeBlocksAreWipedWritesNothing)
+{
+    for (const bool index_kept : {false, true}) {
+        SCOPED_TRACE(index_kept ? "saved index" : "index rebuilt");
+        vc::test::StoreFolder folder;
+        vc::test::FaultFileSystem fs(folder.path());
+        {
+            vellumcrest_datastore store(fs);
+            ASSERT_TRUE(store.create(folder.data_path()));
+            std::vector<std::uint32_t> numbers;
+            store.begin_transaction();
+            for (int i = 0; i < 6; ++i)
+                numbers.push_back(vc::test::write_size(store, 40 + i, static_cast<char>('a' + i)));
+            store.commit_transaction(nullptr);
+            store.begin_transaction();
+            store.delete_record(numbers[1]);
+            store.delete_record(numbers[3]);
+            store.commit_transaction(nullptr);
+            store.begin_transaction();
+            store.delete_record(numbers[2]); // merges with the free blocks on both sides
+            write(store, "split");           // takes the front of the merged block
+            store.commit_transaction(nullptr);
+            ASSERT_EQ(vc::test::free_blocks(store).size(), 1u);
+            auto marker = vc::test::caller_marker();
+            store.close(index_kept ? &marker : nullptr);
+        }
+        fs.reset_counts();
+        vellumcrest_datastore store(fs);
+        std::unique_ptr<vellumcrest_serialized_object> caller;
+        ASSERT_TRUE(store.open(folder.data_path(), index_kept, caller));
+        EXPECT_EQ(fs.count(vc::test::kOpWrite | vc::test::kOpSync), 0u);
+        store.close(nullptr);
+    }
 }
 
 } // namespace

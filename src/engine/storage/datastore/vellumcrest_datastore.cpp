@@ -176,6 +176,10 @@ vc::Status vellumcrest_datastore::open(const std::string& path, bool use_saved_i
         caller_object.reset();
         return fail_open(open_failure::unusable, status);
     }
+    if (const vc::Status status = wipe_free_blocks(); !status) {
+        caller_object.reset();
+        return fail_open(open_failure::unusable, status);
+    }
     return vc::Status::ok();
 }
 
@@ -275,6 +279,7 @@ void vellumcrest_datastore::delete_record(std::uint32_t number)
     if (const auto before = index_->get_end_adjacent_freespace_data(offset)) {
         if (size + 4 + before->size < kFreeBit) {
             index_->remove_freespace_data(before->offset, before->size);
+            add_absorbed_word_to_transaction_log(where.offset);
             offset = before->offset;
             size += before->size + 4;
         }
@@ -282,6 +287,7 @@ void vellumcrest_datastore::delete_record(std::uint32_t number)
     if (const auto after = index_->lookup_freespace_data(offset + size + 4)) {
         if (size + 4 + *after < kFreeBit) {
             index_->remove_freespace_data(offset + size + 4, *after);
+            add_absorbed_word_to_transaction_log(offset + size + 4);
             size += *after + 4;
         }
     }

@@ -125,6 +125,9 @@ private:
     // that becomes free would otherwise keep the replaced record readable in
     // the data file (old keys among them). Only the record's own bytes.
     void add_wipe_to_transaction_log(std::uint64_t offset, std::uint32_t size);
+    // Zeroes the block word a merge took inside a free block, so that free
+    // blocks hold zeros only.
+    void add_absorbed_word_to_transaction_log(std::uint64_t offset);
     vc::Status apply_transaction(vc::platform::File& log, mode how);
     // Pass 2 of a commit whose whole log is still in memory.
     vc::Status apply_entries(const std::uint8_t* entries, std::size_t size);
@@ -134,6 +137,10 @@ private:
     vc::Status open_index(bool use_saved_index,
                           std::unique_ptr<vellumcrest_serialized_object>& caller_object);
     void close_index(vellumcrest_serialized_object* caller_object);
+    // At open: zeroes the payload of every free block that is not all zeros
+    // yet (a data file of an earlier version kept freed records' bytes).
+    // Reads the free space once; writes only where something is left.
+    vc::Status wipe_free_blocks();
     // Scans a data file: records numbered 2, 3, ... in file order. With
     // compacted set the file must hold live blocks only and match checksum.
     vc::Status build_index(const vc::platform::File& file, std::unique_ptr<index>& out, const char* function,

@@ -23,7 +23,9 @@
 //
 // A deleted or moved record is wiped: a live entry of zeros at its place
 // comes before the free entry (or the record) that takes the place over, so
-// that no freed block keeps the old bytes.
+// that no freed block keeps the old bytes. A merge of free blocks zeroes the
+// block words it takes inside the merged block with live entries of size 0
+// (the word alone), so that a free block holds zeros only.
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 
 #include <algorithm>

@@ -118,6 +118,13 @@ void vellumcrest_datastore::add_wipe_to_transaction_log(std::uint64_t offset, st
     }
 }
 
+void vellumcrest_datastore::add_absorbed_word_to_transaction_log(std::uint64_t offset)
+{
+    // A live block of no bytes: its word of zeros is the whole entry.
+    static constexpr std::uint8_t kNothing = 0;
+    add_to_transaction_log(offset, false, &kNothing, 0);
+}
+
 void vellumcrest_datastore::commit_transaction(bool* compacted)
 {
     constexpr const char* kFunction = "vellumcrest_datastore::commit_transaction";
