@@ -7,7 +7,8 @@
 // first. A picture of the online window is kept in the test's output folder.
 // Working offline afterwards starts the session from the local database: a
 // working copy held open makes Disconnect ask first, and the clear temporary
-// copies are overwritten before the session has ended.
+// copies are overwritten before the session has ended. Clear copies that a
+// session ending without a logout left are wiped at the next login.
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -277,6 +279,76 @@ TEST_F(ProgramLogin, WorkingOfflineStartsTheSessionAndItsEndWipesTheClearCopies)
 
     window.close();
     ASSERT_TRUE(test::WaitUntil([&] { return !window.isVisible(); }, kLoginWait));
+    wiring.SecureDeleter().SetWiper(nullptr);
+    app.ExitInstance(0);
+}
+
+// A session that ended without a logout (the program killed) left a clear
+// copy in the temporary folder, where no logout wiped it: the next login
+// hands it to the wipe while that session runs.
+TEST_F(ProgramLogin, TheNextLoginWipesTheClearCopiesASessionLeftWithoutALogout)
+{
+    const QString temporary = ServeOfficeWithFirstOfficer();
+    ASSERT_FALSE(temporary.isEmpty());
+    auto first = std::make_unique<test::ModalScript>();
+    test::AnswerConnectDialog(*first, temporary);
+    test::AnswerSecurityPolicy(*first, 0);
+    test::AnswerSecurityWizard(*first, kChosenPassphrase);
+    // Outlives the program, which may still wipe while it ends.
+    test::RecordingWiper wiper;
+    CClientApp app;
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame& window = Window(app);
+    MainFrameWiring& wiring = *app.Wiring();
+    ASSERT_TRUE(test::WaitUntil([&] { return SettledOnline(app); }, kLoginWait));
+    first.reset();
+    ASSERT_TRUE(test::WaitUntil([&] { return test::UploadsSettled(wiring, true); }, kLoginWait));
+    {
+        const test::ModalScript no_window;
+        Run(app, shell::CMainFrameSession::kDisconnectCommand);
+        ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait));
+    }
+
+    // The temporary folder as the killed session left it.
+    const QString temp = data_ + "/alice - local/temp/";
+    const QByteArray clear = QByteArray("the clear copy of a version ").repeated(4000);
+    ASSERT_TRUE(QDir().mkpath(temp));
+    {
+        QFile copy(temp + "version.txt");
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        ASSERT_EQ(copy.write(clear), clear.size());
+    }
+    wiring.SecureDeleter().SetWiper(&wiper);
+    {
+        SCOPED_TRACE("the next login");
+        test::ModalScript second;
+        test::AnswerConnectDialog(second, kChosenPassphrase);
+        Run(app, shell::CMainFrameSession::kConnectCommand);
+        ASSERT_TRUE(test::WaitUntil([&] { return SettledOnline(app); }, kLoginWait));
+        EXPECT_TRUE(second.finished());
+    }
+    const auto wiped_copy = [&wiper, &clear]() -> std::optional<test::RecordingWiper::Wiped> {
+        for (const test::RecordingWiper::Wiped& wiped : wiper.wiped())
+            if (wiped.before == clear)
+                return wiped;
+        return std::nullopt;
+    };
+    // Not an assertion: the window still closes and takes the wiper off.
+    EXPECT_TRUE(test::WaitUntil([&] { return wiped_copy().has_value(); }, kLoginWait))
+        << "the clear copy waits for the next logout";
+    EXPECT_TRUE(wiring.Central().IsLoggedIn());
+    if (const std::optional<test::RecordingWiper::Wiped> wiped = wiped_copy()) {
+        EXPECT_EQ(wiped->outcome, shell::WipeOutcome::Wiped);
+        EXPECT_EQ(wiped->after.size(), clear.size());
+        EXPECT_FALSE(wiped->after.contains("the clear copy")) << "overwritten, not only unlinked";
+    }
+    EXPECT_FALSE(QFile::exists(temp + "version.txt"));
+
+    {
+        const test::ModalScript no_window;
+        window.close();
+        ASSERT_TRUE(test::WaitUntil([&] { return !window.isVisible(); }, kLoginWait));
+    }
     wiring.SecureDeleter().SetWiper(nullptr);
     app.ExitInstance(0);
 }
