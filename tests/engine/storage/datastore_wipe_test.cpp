@@ -1,11 +1,13 @@
 // A record that is deleted or replaced leaves none of its bytes in any file
 // of the folder once the transaction commits: the freed block is wiped on
 // every path a commit takes (applied from memory, from a log larger than its
-// buffer, or replayed from a committed log at the next open). The files are
-// read as bytes, not through the datastore.
+// buffer, or replayed from a committed log at the next open). A free block
+// that an earlier version left with its old bytes is wiped at open. The
+// files are read as bytes, not through the datastore.
 #include "datastore_test_support.h"
 
 #include "support/fault_file_system.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,36 @@ TEST(DatastoreWipeOfEarlierFreeBlocks, AFreeBlockThatKeepsOldBytesIsWipedWhenThe
             EXPECT_EQ(files_holding_a_piece_of(folder.path(), old_record()), std::vector<std::string>{});
         }
     }
+}
+
+// A disk that fails the wipe refuses the open, as any damage found at open
+// does, and changes no block: the next open wipes.
+TEST(DatastoreWipeOfEarlierFreeBlocks, AWipeTheDiskFailsRefusesTheOpenAndTheNextOpenWipes)
+{
+    vc::test::StoreFolder folder;
+    EarlierProgramsStore earlier(folder, false);
+    vc::test::FaultFileSystem fs(folder.path());
+    {
+        vc::test::LogCapture log;
+        fs.fail_at(1, vc::test::kOpWrite, vc::test::FaultAction::error, EIO);
+        vellumcrest_datastore store(fs);
+        std::unique_ptr<vellumcrest_serialized_object> caller;
+        const vc::Status status = store.open(folder.data_path(), false, caller);
+        EXPECT_TRUE(fs.triggered());
+        ASSERT_FALSE(status);
+        EXPECT_EQ(status.reason().rfind("vellumcrest_datastore::wipe_free_blocks: write file failed", 0), 0u)
+            << status.reason();
+        EXPECT_EQ(store.last_open_failure(), vellumcrest_datastore::open_failure::unusable);
+        EXPECT_FALSE(store.is_open());
+    }
+    fs.clear_fault();
+    vellumcrest_datastore store(fs);
+    std::unique_ptr<vellumcrest_serialized_object> caller;
+    ASSERT_TRUE(store.open(folder.data_path(), false, caller));
+    EXPECT_EQ(vc::test::contents(all_records(store)),
+              (std::multiset<std::string>{"neighbour before", "neighbour after"}));
+    EXPECT_EQ(files_holding_a_piece_of(folder.path(), old_record()), std::vector<std::string>{});
+    store.close(nullptr);
 }
 
 // Free blocks this program made are wiped already, merged ones included (the
