@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -769,6 +770,13 @@ private:
     template <typename T>
     vellumcrest_record_pointer<T> fetch_cached(vellumcrest_record_cache<T>& cache, const char* function,
                                                std::uint32_t number);
+    // A record that reads but holds another key than the index entry it was
+    // found by (a damaged saved index): handled as a record that does not
+    // read, and its number remembered, so that a write or removal under the
+    // entry's key never overwrites or deletes the record of another.
+    template <typename T>
+    vellumcrest_record_pointer<T> refuse_misfiled(const char* function, std::uint32_t number,
+                                                  const char* what);
 
     mutable CriticalSection critical_section_;
     vc::platform::FileSystem& fs_;
@@ -782,6 +790,7 @@ private:
     std::unique_ptr<vellumcrest_database_index> index_;
     bool adopted_saved_index_ = false;
     bool damaged_record_seen_ = false;
+    std::set<std::uint32_t> misfiled_records_;
     vellumcrest_record_caches caches_;
     // Objects a signature check gave verifications their stored records lack,
     // by id: written with the next commit rather than in a transaction of
