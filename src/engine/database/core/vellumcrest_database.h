@@ -189,6 +189,13 @@ public:
     const vellumcrest_user_source& users() const { return users_; }
 
     // --- web of trust and user snapshots ---
+    // A proof of the local user's own key sets (calculate_trust with verify).
+    struct proven_local_keys
+    {
+        std::int32_t session_id = -1;
+        ClearBuffer record;
+        std::vector<bool> opens;
+    };
     // Fills the trust path of every user of the snapshot as seen from the
     // root (locked); key_lifetime is the office's key expiry period in
     // months, -1 for none. Without verify the signatures count as they stand
@@ -810,6 +817,13 @@ private:
     // content rebuilt right after unwrap its key once. Dropped with the
     // loaded records.
     vellumcrest_object_key_memo object_key_memo_;
+    // The local user as it last proved its own key sets at a verified trust
+    // calculation (every key set tried, the current one self-signed and
+    // through its round trip), with the crypto session it proved them in and
+    // which of them opened. A proof holds for byte-identical records in that
+    // session only, so a calculation over the same local user need not make
+    // the public-key operations again; anything else proves anew.
+    proven_local_keys proven_local_keys_;
     // The user whose kept verifications the memo holds; empty before the
     // first check of a session.
     std::string signature_memo_user_;
