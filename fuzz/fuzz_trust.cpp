@@ -13,7 +13,12 @@
 // keys open with kSeedPassphrase (the seeds' root does), as after a login.
 // That start is made once per process, trust computed once (so that the
 // database holds its cached verifications), with R's master keys open; each
-// input starts from a copy of its files and that opened R.
+// input starts from a copy of its files and that opened R. The database
+// object is made once too and reopened on each input's copy: closing it
+// drops everything it loaded, and the local user is set to the opened R
+// again, so what carries over is only its proof of R's own key sets, which
+// holds for a byte-identical R in the same crypto session and is made anew
+// for any other (an input that merges another R proves that one).
 //
 // Input: items of a tag byte, a length (2 bytes, little-endian) and that
 // many bytes (fewer at the end). Tag modulo 8: 0 a user record merged, 4 the
@@ -85,6 +90,8 @@ struct Fixture
     const ObfuscatedString passphrase{vc::test::kSeedPassphrase};
     // R as the start database holds it, master keys open.
     std::unique_ptr<vellumcrest_user> opened_root;
+    // Each input's database, reopened on the input's files.
+    vellumcrest_database database;
 
     Fixture()
     {
@@ -239,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 20))
         return 0;
     Fixture& f = fixture();
-    vellumcrest_database database;
+    vellumcrest_database& database = f.database;
     open_start(f, database);
 
     std::size_t at = 0;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vc::test {
@@ -115,6 +116,51 @@ TEST_F(ChangeBuildersTest, AnObjectWhoseRecordDoesNotReadIsAnsweredAsNotStored)
     EXPECT_TRUE(summaries[2].stored && summaries[2].is_locked_locally);
     EXPECT_TRUE(log.contains("vellumcrest_database::fetch_unverified_object_summaries: record " +
                              std::to_string(number) + " does not read"));
+}
+
+// A saved index whose entries of two objects name each other's records: no
+// summary is handed out under the other object's id.
+TEST_F(ChangeBuildersTest, AnObjectWhoseEntryNamesAnotherObjectsRecordIsAnsweredAsNotStored)
+{
+    const std::uint64_t first = create_object("first");
+    const std::uint64_t second = create_object("second");
+    lock_by_this_client(second);
+    database_.set_current_local_user(nullptr);
+    database_.close();
+    {
+        vellumcrest_datastore store;
+        std::unique_ptr<vellumcrest_serialized_object> saved;
+        ASSERT_TRUE(store.open(folder_.data_file().string(), true, saved));
+        ASSERT_TRUE(saved);
+        auto& index = dynamic_cast<vellumcrest_database_index&>(*saved);
+        const auto entry_of = [&index](std::uint64_t id) {
+            const auto entry = index.objects().at(id);
+            return std::make_pair(entry, index.object_records().at(entry.record_number));
+        };
+        const auto [first_entry, first_record] = entry_of(first);
+        const auto [second_entry, second_record] = entry_of(second);
+        index.remove_object_index(first);
+        index.remove_object_index(second);
+        index.update_object_index(first, first_record.timestamp, first_entry.object_type,
+                                  first_record.unique_id_null, first_record.approximation,
+                                  second_entry.record_number);
+        index.update_object_index(second, second_record.timestamp, second_entry.object_type,
+                                  second_record.unique_id_null, second_record.approximation,
+                                  first_entry.record_number);
+        store.close(&index);
+    }
+    ASSERT_TRUE(IsOk(database_.open_database(folder_.base(), kType, kOffice, kUser, false)));
+    ASSERT_TRUE(database_.adopted_saved_index());
+    act_as(kUser);
+
+    std::vector<vellumcrest_object_summary> summaries;
+    database_.fetch_unverified_object_summaries(crypto(), {first, second}, summaries);
+    ASSERT_EQ(summaries.size(), 2u);
+    EXPECT_FALSE(summaries[0].stored);
+    EXPECT_EQ(summaries[0].object_id, static_cast<std::int64_t>(first));
+    EXPECT_FALSE(summaries[1].stored);
+    EXPECT_FALSE(summaries[1].is_locked);
+    EXPECT_EQ(summaries[1].object_id, static_cast<std::int64_t>(second));
 }
 
 } // namespace

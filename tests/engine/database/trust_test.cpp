@@ -371,6 +371,27 @@ TEST(WebOfTrust, StoredRootWithAnotherKeySetTrustsNobody)
         EXPECT_EQ(user->trust_path.level, kTrustUntrusted) << user->get_username();
 }
 
+// A calculation over the very local user proved before relies on that proof;
+// a local user changed in any byte, even in place, proves itself again.
+TEST(WebOfTrust, TheLocalUsersKeysAreProvedAgainOnceTheyChange)
+{
+    auto users = users_of(kTrustCases[0]);
+    TrustDatabase stored(users);
+    auto& crypto = TrustPool::get().crypto();
+    ASSERT_TRUE(IsOk(stored.database.update_trust_paths(crypto, kTrustKeyLifetime)));
+    ASSERT_TRUE(IsOk(stored.database.update_trust_paths(crypto, kTrustKeyLifetime)));
+
+    vellumcrest_user& local = stored.database.fetch_current_local_user();
+    ClearBuffer& wrapped = local.get_key_set(local.get_key_index()).encryption_private_key;
+    ASSERT_GT(wrapped.GetSize(), 0u);
+    wrapped.GetData()[wrapped.GetSize() - 1] ^= 0x01;
+    const vc::Status status = stored.database.update_trust_paths(crypto, kTrustKeyLifetime);
+    EXPECT_NE(status.reason().find("the local user's keys do not open"), std::string::npos)
+        << status.reason();
+    const auto s = stored.database.get_local_user_info("S");
+    EXPECT_EQ(s->trust_path.level, kTrustUntrusted);
+}
+
 // --- property over random graphs ------------------------------------------------
 
 namespace {

@@ -73,7 +73,20 @@ void vellumcrest_database::fetch_unverified_object_summaries(vellumcrest_crypto_
             damaged_record_seen_ = true;
             return;
         }
-        if (first == last || !reader.summarise(kFunction, out[first->second]))
+        if (first == last)
+            return;
+        // A record that holds another object than the entry it was found by
+        // is a damaged index: its summary is no one's.
+        const auto entry = index_->objects().find(object_ids[first->second]);
+        if (entry == index_->objects().end() || reader.object_id() != entry->first ||
+            reader.object_type() != entry->second.object_type) {
+            LogMessageFormat("%s: record %u holds another object than its index entry names", kFunction,
+                             number);
+            damaged_record_seen_ = true;
+            misfiled_records_.insert(number);
+            return;
+        }
+        if (!reader.summarise(kFunction, out[first->second]))
             return;
         // An id asked for twice is answered twice.
         for (auto entry = std::next(first); entry != last; ++entry)

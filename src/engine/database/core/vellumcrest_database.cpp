@@ -169,6 +169,7 @@ void vellumcrest_database::drop_loaded_records()
     share_groups_.reset();
     office_data_checked_ = share_groups_checked_ = false;
     caches_.clear();
+    misfiled_records_.clear();
     unwritten_verifications_.clear();
     forget_signature_checks();
     signature_memo_.clear();

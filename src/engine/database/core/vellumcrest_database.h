@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -188,6 +189,13 @@ public:
     const vellumcrest_user_source& users() const { return users_; }
 
     // --- web of trust and user snapshots ---
+    // A proof of the local user's own key sets (calculate_trust with verify).
+    struct proven_local_keys
+    {
+        std::int32_t session_id = -1;
+        ClearBuffer record;
+        std::vector<bool> opens;
+    };
     // Fills the trust path of every user of the snapshot as seen from the
     // root (locked); key_lifetime is the office's key expiry period in
     // months, -1 for none. Without verify the signatures count as they stand
@@ -769,6 +777,13 @@ private:
     template <typename T>
     vellumcrest_record_pointer<T> fetch_cached(vellumcrest_record_cache<T>& cache, const char* function,
                                                std::uint32_t number);
+    // A record that reads but holds another key than the index entry it was
+    // found by (a damaged saved index): handled as a record that does not
+    // read, and its number remembered, so that a write or removal under the
+    // entry's key never overwrites or deletes the record of another.
+    template <typename T>
+    vellumcrest_record_pointer<T> refuse_misfiled(const char* function, std::uint32_t number,
+                                                  const char* what);
 
     mutable CriticalSection critical_section_;
     vc::platform::FileSystem& fs_;
@@ -782,6 +797,7 @@ private:
     std::unique_ptr<vellumcrest_database_index> index_;
     bool adopted_saved_index_ = false;
     bool damaged_record_seen_ = false;
+    std::set<std::uint32_t> misfiled_records_;
     vellumcrest_record_caches caches_;
     // Objects a signature check gave verifications their stored records lack,
     // by id: written with the next commit rather than in a transaction of
@@ -801,6 +817,13 @@ private:
     // content rebuilt right after unwrap its key once. Dropped with the
     // loaded records.
     vellumcrest_object_key_memo object_key_memo_;
+    // The local user as it last proved its own key sets at a verified trust
+    // calculation (every key set tried, the current one self-signed and
+    // through its round trip), with the crypto session it proved them in and
+    // which of them opened. A proof holds for byte-identical records in that
+    // session only, so a calculation over the same local user need not make
+    // the public-key operations again; anything else proves anew.
+    proven_local_keys proven_local_keys_;
     // The user whose kept verifications the memo holds; empty before the
     // first check of a session.
     std::string signature_memo_user_;

@@ -9,8 +9,10 @@
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/stored/vellumcrest_object.h"
+#include "engine/objects/stored/vellumcrest_object_private_data.h"
 #include "engine/objects/stored/vellumcrest_persistent_state.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/versions/vellumcrest_cached_reconstructed_version.h"
 
 namespace {
 constexpr std::uint32_t kNoRecord = vellumcrest_database_index::kNoRecord;
@@ -27,6 +29,16 @@ vellumcrest_record_pointer<T> vellumcrest_database::fetch_cached(vellumcrest_rec
         out.release();
     }
     return out;
+}
+
+template <typename T>
+vellumcrest_record_pointer<T> vellumcrest_database::refuse_misfiled(const char* function,
+                                                                    std::uint32_t number, const char* what)
+{
+    LogMessageFormat("%s: record %u holds another %s than its index entry names", function, number, what);
+    damaged_record_seen_ = true;
+    misfiled_records_.insert(number);
+    return {};
 }
 
 std::unique_ptr<vellumcrest_office_data> vellumcrest_database::fetch_office_data() const
@@ -76,6 +88,10 @@ std::unique_ptr<vellumcrest_user> vellumcrest_database::fetch_user(const std::st
     if (number == kNoRecord)
         return nullptr;
     const auto stored = fetch_cached(caches_.users, "vellumcrest_database::fetch_user", number);
+    if (stored && stored->get_username() != name) {
+        refuse_misfiled<vellumcrest_user>("vellumcrest_database::fetch_user", number, "user");
+        return nullptr;
+    }
     return stored ? stored->clone() : nullptr;
 }
 
@@ -95,10 +111,15 @@ vellumcrest_record_pointer<vellumcrest_object> vellumcrest_database::fetch_objec
     if (const auto unwritten = unwritten_verifications_.find(object_id);
         unwritten != unwritten_verifications_.end())
         return unwritten->second;
-    const std::uint32_t number = index_->lookup_object_record(object_id);
-    if (number == kNoRecord)
+    const auto entry = index_->objects().find(object_id);
+    if (entry == index_->objects().end())
         return {};
-    return fetch_cached(caches_.objects, "vellumcrest_database::fetch_object", number);
+    const std::uint32_t number = entry->second.record_number;
+    auto stored = fetch_cached(caches_.objects, "vellumcrest_database::fetch_object", number);
+    if (stored &&
+        (stored->get_object_id() != object_id || stored->get_object_type() != entry->second.object_type))
+        return refuse_misfiled<vellumcrest_object>("vellumcrest_database::fetch_object", number, "object");
+    return stored;
 }
 
 void vellumcrest_database::write_object(vellumcrest_object& object)
@@ -108,6 +129,12 @@ void vellumcrest_database::write_object(vellumcrest_object& object)
     unwritten_verifications_.erase(object.get_object_id());
     checked_objects_.erase(object.get_object_id());
     std::uint32_t number = index_->lookup_object_record(object.get_object_id());
+    if (misfiled_records_.count(number) != 0) {
+        // The record holds another object: the object gets a record of its
+        // own, and the one it was indexed at is left to its owner.
+        index_->remove_object_index(object.get_object_id());
+        number = kNoRecord;
+    }
     caches_.objects.write(object, number, *store_);
     const bool null_id = object.unique_id().is_null();
     index_->update_object_index(object.get_object_id(), object.get_timestamp(), object.get_object_type(),
@@ -122,7 +149,9 @@ void vellumcrest_database::remove_object(std::uint64_t object_id)
     const std::uint32_t number = index_->lookup_object_record(object_id);
     if (number == kNoRecord)
         return;
-    caches_.objects.remove(number, *store_);
+    // A record that holds another object stays for its owner.
+    if (misfiled_records_.count(number) == 0)
+        caches_.objects.remove(number, *store_);
     index_->remove_object_index(object_id);
 }
 
@@ -133,8 +162,12 @@ vellumcrest_database::fetch_object_private_data(const std::string& user_name, st
     const std::uint32_t number = index_->lookup_object_private_data_record(user_name, object_id);
     if (number == kNoRecord)
         return {};
-    return fetch_cached(caches_.object_private_data, "vellumcrest_database::fetch_object_private_data",
-                        number);
+    auto stored =
+        fetch_cached(caches_.object_private_data, "vellumcrest_database::fetch_object_private_data", number);
+    if (stored && (stored->get_object_id() != object_id || stored->get_username() != user_name))
+        return refuse_misfiled<vellumcrest_object_private_data>(
+            "vellumcrest_database::fetch_object_private_data", number, "object's private data");
+    return stored;
 }
 
 void vellumcrest_database::write_object_private_data(vellumcrest_object_private_data& record)
@@ -154,8 +187,12 @@ vellumcrest_database::fetch_cached_reconstructed_version(std::uint64_t object_id
     const std::uint32_t number = index_->lookup_cached_reconstructed_version_record(object_id, version_id);
     if (number == kNoRecord)
         return {};
-    return fetch_cached(caches_.cached_versions, "vellumcrest_database::fetch_cached_reconstructed_version",
-                        number);
+    auto stored = fetch_cached(caches_.cached_versions,
+                               "vellumcrest_database::fetch_cached_reconstructed_version", number);
+    if (stored && (stored->object_id != object_id || stored->version_id != version_id))
+        return refuse_misfiled<vellumcrest_cached_reconstructed_version>(
+            "vellumcrest_database::fetch_cached_reconstructed_version", number, "version");
+    return stored;
 }
 
 void vellumcrest_database::write_cached_reconstructed_version(
@@ -202,6 +239,14 @@ vellumcrest_database::fetch_persistent_state(std::uint32_t state_id)
     std::unique_ptr<vellumcrest_persistent_state> out;
     if (!vc::database::read_typed_record(*store_, number, out)) {
         LogMessageFormat("vellumcrest_database::fetch_persistent_state: record %u does not read", number);
+        damaged_record_seen_ = true;
+        return nullptr;
+    }
+    if (out->get_state_id() != state_id) {
+        LogMessageFormat(
+            "vellumcrest_database::fetch_persistent_state: record %u holds another state than its "
+            "index entry names",
+            number);
         damaged_record_seen_ = true;
         return nullptr;
     }

@@ -4,6 +4,8 @@
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/trust/vellumcrest_trust_walk.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/memory/vellumcrest_clear_buffer.h"
+#include "engine/foundation/serialization/vellumcrest_serialization_helpers.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 
@@ -21,8 +23,8 @@ class verifying_trust_checks final : public vc::database::trust_checks
 {
 public:
     verifying_trust_checks(vellumcrest_database& database, vellumcrest_crypto_manager& crypto,
-                           vellumcrest_user& verifier)
-        : database_(database), crypto_(crypto), verifier_(verifier)
+                           vellumcrest_user& verifier, vellumcrest_database::proven_local_keys& proven)
+        : database_(database), crypto_(crypto), verifier_(verifier), proven_(proven)
     {}
     verifying_trust_checks(const verifying_trust_checks&) = delete;
     verifying_trust_checks& operator=(const verifying_trust_checks&) = delete;
@@ -40,19 +42,9 @@ public:
     {
         // The local user's record came from the server too: a key set that
         // does not open would end the process in the key accessors.
-        verifier_opens_.clear();
-        for (std::int32_t index = 0; index < verifier_.get_key_set_count(); ++index)
-            verifier_opens_.push_back(static_cast<bool>(verifier_.check_key_set_opens(crypto_, index)));
-        if (verifier_opens_.empty() || !verifier_opens_.back())
-            return vc::Status::refused("the local user's keys do not open");
-        vellumcrest_key_set& own = verifier_.get_key_set(verifier_.get_key_index());
-        if (vellumcrest_digital_signature* own_signature =
-                vc::database::find_key_set_signature(own, verifier_.get_username()))
-            drop_unusable_cache(*own_signature);
-        bool changed = false;
-        if (vc::Status status = verifier_.verify_key_set_self_signature_with_caching(crypto_, changed);
-            !status)
+        if (vc::Status status = prove_local_keys(); !status)
             return status;
+        vellumcrest_key_set& own = verifier_.get_key_set(verifier_.get_key_index());
         vellumcrest_key_set& stored = root.get_key_set(root.get_key_index());
         // The server stamps key sets, so the stored copy's timestamps may be
         // newer than the local user's: the keys and the index decide.
@@ -81,6 +73,39 @@ public:
     }
 
 private:
+    // The local user's key sets: each one tried, the current one opening,
+    // self-signed and through its round trip. Taken from the last proof
+    // when the local user is byte for byte the one proved in this session.
+    vc::Status prove_local_keys()
+    {
+        ClearBuffer record;
+        serialize_object_to_array(&verifier_, record);
+        const std::int32_t session_id = crypto_.get_session_id();
+        if (session_id != -1 && proven_.session_id == session_id && proven_.record == record) {
+            verifier_opens_ = proven_.opens;
+            return vc::Status::ok();
+        }
+        verifier_opens_.clear();
+        for (std::int32_t index = 0; index < verifier_.get_key_set_count(); ++index)
+            verifier_opens_.push_back(static_cast<bool>(verifier_.check_key_set_opens(crypto_, index)));
+        if (verifier_opens_.empty() || !verifier_opens_.back())
+            return vc::Status::refused("the local user's keys do not open");
+        vellumcrest_key_set& own = verifier_.get_key_set(verifier_.get_key_index());
+        if (vellumcrest_digital_signature* own_signature =
+                vc::database::find_key_set_signature(own, verifier_.get_username()))
+            drop_unusable_cache(*own_signature);
+        bool changed = false;
+        if (vc::Status status = verifier_.verify_key_set_self_signature_with_caching(crypto_, changed);
+            !status)
+            return status;
+        // As the proof left it (a verification it cached is part of it).
+        proven_.session_id = session_id;
+        proven_.record = ClearBuffer();
+        serialize_object_to_array(&verifier_, proven_.record);
+        proven_.opens = verifier_opens_;
+        return vc::Status::ok();
+    }
+
     // A cached verification can only be checked under the local user's key
     // set it names; one naming a key set that is not there or does not open
     // is dropped, and the signature is checked in full (and cached anew).
@@ -107,6 +132,7 @@ private:
     vellumcrest_database& database_;
     vellumcrest_crypto_manager& crypto_;
     vellumcrest_user& verifier_;
+    vellumcrest_database::proven_local_keys& proven_;
     bool in_transaction_ = false;
     // Whether each of the local user's key sets opens in this session.
     std::vector<bool> verifier_opens_;
@@ -135,7 +161,7 @@ vc::Status vellumcrest_database::calculate_trust(vellumcrest_crypto_manager& cry
     vellumcrest_user& verifier = fetch_current_local_user();
     if (verifier.get_username() != root_name)
         VC_FATAL(kCalculateTrust);
-    verifying_trust_checks checks(*this, crypto, verifier);
+    verifying_trust_checks checks(*this, crypto, verifier, proven_local_keys_);
     return vc::database::walk_web_of_trust(root_name, snapshot, key_lifetime, &checks);
 }
 

@@ -29,6 +29,9 @@ public:
     // function's name, when the record lacks what the summary needs: a
     // Create Version audit for its newest complete version.
     vc::Status summarise(const char* function, vellumcrest_object_summary& out) const;
+    // The key of the record last read.
+    std::uint64_t object_id() const { return object_id_; }
+    std::uint32_t object_type() const { return object_type_; }
 
 private:
     struct audit_entry

@@ -12,9 +12,7 @@ using vc::platform::Disposition;
 using vc::platform::OpenOptions;
 using vc::storage::failed;
 
-vellumcrest_datastore::vellumcrest_datastore(vc::platform::FileSystem& file_system)
-    : fs_(file_system), read_buffer_(kReadBufferSize), work_buffer_(kReadBufferSize)
-{}
+vellumcrest_datastore::vellumcrest_datastore(vc::platform::FileSystem& file_system) : fs_(file_system) {}
 
 vellumcrest_datastore::~vellumcrest_datastore() = default;
 
@@ -207,10 +205,14 @@ void vellumcrest_datastore::read_record(std::uint32_t number, const std::uint8_t
     const index::place where = index_->lookup_record_data(number);
     large_read_buffer_.clear();
     large_read_buffer_.shrink_to_fit();
-    std::uint8_t* target = read_buffer_.data();
+    std::uint8_t* target = nullptr;
     if (where.size > kReadBufferSize) {
         large_read_buffer_.resize(where.size);
         target = large_read_buffer_.data();
+    } else {
+        if (read_buffer_.size() < where.size)
+            read_buffer_.resize(where.size);
+        target = read_buffer_.data();
     }
     std::size_t got = 0;
     const int error = fs_.read_at(data_file_, where.offset + 4, target, where.size, got);

@@ -173,8 +173,11 @@ private:
     std::vector<std::uint8_t> apply_buffer_; // runs of blocks written by a commit
     std::uint64_t log_buffer_offset_ = 0;    // log offset of log_buffer_[0]
     std::unordered_set<std::uint32_t> transaction_records_;
-    std::vector<std::uint8_t> read_buffer_;
-    std::vector<std::uint8_t> work_buffer_;
+    // Allocated on first need rather than with every datastore: a database
+    // object that is made and let go again (a refused open, a short session)
+    // should not pay for buffers it never reads into.
+    std::vector<std::uint8_t> read_buffer_; // up to kReadBufferSize
+    std::vector<std::uint8_t> work_buffer_; // kReadBufferSize once a log is applied
     std::vector<std::uint8_t> large_read_buffer_;
     std::unique_ptr<index> index_;
     compaction_thresholds thresholds_;
