@@ -214,6 +214,31 @@ TEST(CreateChatLogDoc, AChatWithManyParticipantsIsSavedUnderAShortenedName)
     }
 }
 
+// the office takes any user name but an empty one; a participant's
+// control character, kept in the file name, makes the working file name
+// refused, and the log is lost like one whose name was too long.
+TEST(CreateChatLogDoc, AParticipantWithAControlCharacterStillGetsTheLogSaved)
+{
+    const struct
+    {
+        const char* what;
+        std::string participant;
+    } cases[] = {
+        {"a tab", "ann\tlee"},   {"a line feed", "ann\nlee"}, {"an escape", "ann\x1b[2J"},
+        {"a delete", "ann\x7f"}, {"only dots", ".."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CreateFixture f;
+        ASSERT_TRUE(f.Begin());
+        ChatLogRecord chat = AnnAndBobChat();
+        chat.participants = {"bob", c.participant};
+        EXPECT_TRUE(f.doc.CreateChatLogDoc(chat));
+        EXPECT_EQ(f.Queue().Count(), 1u);
+        EXPECT_TRUE(f.harness.prompter.asked().empty());
+    }
+}
+
 TEST(CreateMessageArchive, TheArchiveMovesIntoPlace)
 {
     CreateFixture f;
