@@ -346,6 +346,8 @@ TEST(ChatLogPane, ALetterWithCountlessCombiningMarksIsNotShownAsOneCharacter)
         }
     }
     EXPECT_LE(longest, kLongestWrappedRun);
+    // The log saved is the log shown.
+    EXPECT_EQ(pane.GetRtfText(), pane.GetControlRtfText());
 }
 
 TEST(ChatLogPane, LongLinesOfWordsKeepBreakingBetweenWords)

@@ -54,6 +54,27 @@ TEST(ChatDocumentNames, TheElevenCharactersBecomeHyphens)
     EXPECT_FALSE(TimeInName(kChatEnd).contains(':'));
 }
 
+// A file name here refuses control characters, and other users choose the
+// names that go into one.
+TEST(ChatDocumentNames, ControlCharactersAndDotsAloneBecomeHyphens)
+{
+    const struct
+    {
+        QString text;
+        QString safe;
+    } cases[] = {
+        {"ann\tlee\n", "ann-lee-"},
+        {"ann\x1b[2J\x7f", "ann-[2J-"},
+        {"ann" + QString(QChar(0x85)) + QChar(0x9F) + "lee", "ann--lee"},
+        {".", "-"},
+        {"..", "--"},
+        {"...", "..."},
+        {"ann.lee", "ann.lee"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDocInterface::FileNameSafeText(c.text), c.safe) << c.text.toStdString();
+}
+
 TEST(CreateChatLogDoc, QueuesTheTranscriptWithItsZeroByte)
 {
     CreateFixture f;
