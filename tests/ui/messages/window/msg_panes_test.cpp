@@ -5,6 +5,7 @@
 #include "support/ui/scripted_prompter.h"
 #include "support/ui/wrap_look_ahead.h"
 #include "ui/components/images/image_strips.h"
+#include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/fixed_pitch_font.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/messages/window/msg_child_view.h"
@@ -161,6 +162,18 @@ TEST(MsgChildViewTest, ABodyWithoutABreakIsWrappedAnywhere)
     view.SetText(run);
     EXPECT_EQ(view.GetText(), run);
     EXPECT_LE(vc::test::WrapLookAhead(*view.Body()), kLongestWrappedRun);
+}
+
+// A forwarded or viewed body is often another user's: a letter under a flood
+// of combining marks keeps a few.
+TEST(MsgChildViewTest, ALetterUnderAFloodOfMarksIsShownWithAFew)
+{
+    CMsgChildView view;
+    view.Create(nullptr, false);
+    view.resize(300, 200);
+    view.show();
+    view.SetText("a" + QString(20'000, QChar(0x0301)) + " b");
+    EXPECT_EQ(view.GetText(), "a" + QString(kMostCombiningMarks, QChar(0x0301)) + " b");
 }
 
 TEST(MsgDlgBarTest, FieldsStretchToFivePixelsInsideTheRightEdgeAndFollowTheLock)
