@@ -135,6 +135,18 @@ vellumcrest_client_core::take_synchronization_summary(std::int64_t object_timest
     return summary;
 }
 
+void vellumcrest_client_core::count_refused_changes(const vc::database::change_refusal_counts& refusals)
+{
+    CriticalSectionLock guard(&lock_);
+    refused_changes_.add(refusals);
+}
+
+vc::database::change_refusal_counts vellumcrest_client_core::refused_change_counts() const
+{
+    CriticalSectionLock guard(&lock_);
+    return refused_changes_;
+}
+
 std::size_t vellumcrest_client_core::changed_object_count() const
 {
     CriticalSectionLock guard(&lock_);

@@ -216,7 +216,9 @@ vellumcrest_client::merge_notified_objects(std::vector<std::unique_ptr<vellumcre
     merge.progress = [this](std::uint64_t, std::uint64_t, std::uint32_t per_mille, std::uint32_t) {
         send_notification(0x30, static_cast<std::int32_t>(per_mille), 0);
     };
-    return database().merge_local_objects(merge, outcome);
+    const vc::Status merged = database().merge_local_objects(merge, outcome);
+    count_refused_changes(outcome.refusals);
+    return merged;
 }
 
 void vellumcrest_client::report_notified_objects(

@@ -226,6 +226,7 @@ void vellumcrest_client::handle_get_changed_objects_response(msg& message)
         end_session("changed objects refused: " + status.reason());
         return;
     }
+    count_refused_changes(outcome.refusals);
     if (outcome.cancelled) {
         // stop_online asked for the end; its disconnect ends the session.
         disconnect_requested_ = true;
