@@ -94,6 +94,7 @@ void vellumcrest_client_core::reset_session(bool zero)
     clear_outstanding_requests();
     clear_transfers();
     clear_chat_sessions();
+    clear_held_object_notices();
 }
 
 void vellumcrest_client_core::reset_synchronization_state()

@@ -229,6 +229,7 @@ protected:
     virtual std::unique_ptr<vellumcrest_serialized_object> read_current_user_private_data();
     virtual void clear_transfers() {}
     virtual void clear_chat_sessions() {}
+    virtual void clear_held_object_notices() {}
 
 private:
     void deliver(std::int32_t code, std::int32_t a, std::int32_t b) const;
