@@ -104,5 +104,55 @@ TEST_F(ClientNoticesDuringSync, NoticesDuringTheObjectSynchronisationAreMergedAf
                      "brought by the synchronisation"));
 }
 
+TEST_F(ClientNoticesDuringSync, PastTheLimitTheHeldNoticesAreDroppedAndTheSynchronisationRunsOnceMore)
+{
+    LogCapture log;
+    const auto lock = [&](vellumcrest_object& o) { o.action_lock(keys_.crypto, *bob_); };
+    auto seven = object_of("bob", 7, 3001);
+    auto seven_locked = change_of(*seven, 3010, lock);
+
+    ASSERT_TRUE(log_in_up_to_objects());
+    msg_sr_sync_objects listing;
+    listing.success = true;
+    listing.changed_object_ids = {7};
+    ASSERT_NE(office_->answer<msg_cr_sync_objects>(listing), nullptr);
+    // The limit's notices are held; one more drops them all.
+    for (std::size_t i = 0; i < vellumcrest_client::kHeldObjectNoticeLimit; ++i) {
+        msg_sn_modify_objects notice;
+        notice.user_name = "bob";
+        notice.request_id = static_cast<std::int32_t>(100 + i);
+        notice.objects.push_back(seven_locked->clone());
+        ASSERT_TRUE(office_->send(notice));
+    }
+    msg_sn_modify_objects last;
+    last.user_name = "bob";
+    last.objects.push_back(seven_locked->clone());
+    deliver(last, 99);
+
+    msg_sr_get_changed_objects batch;
+    batch.success = true;
+    batch.complete = true;
+    batch.objects.push_back(seven->clone());
+    batch.last_known_object_timestamp = 3001;
+    ASSERT_NE(office_->answer<msg_cr_get_changed_objects>(batch), nullptr);
+    // The second round starts where the first ended and brings the change.
+    listing.complete = false;
+    const auto again = office_->answer<msg_cr_sync_objects>(listing);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->last_known_timestamp, 3001u);
+    msg_sr_get_changed_objects second;
+    second.success = true;
+    second.complete = true;
+    second.objects.push_back(served_after(*seven, 3010, lock));
+    second.last_known_object_timestamp = 3010;
+    ASSERT_NE(office_->answer<msg_cr_get_changed_objects>(second), nullptr);
+    ASSERT_TRUE((answer_complete<msg_cr_sync_object_private_data, msg_sr_sync_object_private_data>()));
+    ASSERT_TRUE(target_.wait_for(0x0f));
+
+    EXPECT_EQ(client_.refused_change_counts().total(), 0u);
+    EXPECT_EQ(lock_holder(7), "bob");
+    EXPECT_FALSE(posted(0x29, 99));
+}
+
 } // namespace
 } // namespace vc::test

@@ -515,6 +515,8 @@ public:
     // True while the session-end callback runs for this client: a process
     // with several clients hands each end to the user interface of its own.
     bool is_storing_at_session_end() const { return storing_at_session_end_.load(); }
+    // The most object notices held while the object synchronisation runs.
+    static constexpr std::size_t kHeldObjectNoticeLimit = 1024;
     // --- end connection, login and synchronisation ---
 
 protected:
@@ -864,16 +866,21 @@ private:
         std::vector<std::uint64_t> deleted_ids;
         std::uint64_t deletion_timestamp = 0;
     };
-    // True when the notice was held (the object synchronisation runs).
+    // True when the notice was held (the object synchronisation runs). Past
+    // kHeldObjectNoticeLimit notices, the held ones are dropped instead and
+    // the synchronisation runs once more from where it ended, which brings
+    // what they carried.
     bool hold_object_notice(const char* handler, held_object_notice& notice);
-    // The object synchronisation ended: the held notices are merged.
-    void end_object_synchronisation();
+    // The object synchronisation reached its end: the held notices are
+    // merged (true), or another round was asked for (false).
+    bool end_object_synchronisation();
     void merge_held_changes(held_object_notice& notice);
     void merge_held_deletion(const held_object_notice& notice);
     void clear_held_object_notices() override;
     // Set once this session's object synchronisation has ended (transport
     // thread, client lock held); object notices before that are held.
     bool objects_synchronised_ = false;
+    bool held_object_notices_dropped_ = false;
     std::vector<held_object_notice> held_object_notices_;
     // Server objects merged with the client's context; the ids refused come
     // back in the outcome.

@@ -27,6 +27,16 @@ bool vellumcrest_client::hold_object_notice(const char* handler, held_object_not
 {
     if (objects_synchronised_)
         return false;
+    if (held_object_notices_dropped_)
+        return true;
+    if (held_object_notices_.size() >= kHeldObjectNoticeLimit) {
+        LogMessage(std::string(handler) + ": more than " + std::to_string(kHeldObjectNoticeLimit) +
+                   " object notices during the object synchronisation: dropped, the synchronisation runs "
+                   "once more");
+        held_object_notices_.clear();
+        held_object_notices_dropped_ = true;
+        return true;
+    }
     LogMessage(std::string(handler) + ": object notice held until the object synchronisation ends");
     held_object_notices_.push_back(std::move(notice));
     return true;
@@ -35,11 +45,19 @@ bool vellumcrest_client::hold_object_notice(const char* handler, held_object_not
 void vellumcrest_client::clear_held_object_notices()
 {
     objects_synchronised_ = false;
+    held_object_notices_dropped_ = false;
     held_object_notices_.clear();
 }
 
-void vellumcrest_client::end_object_synchronisation()
+bool vellumcrest_client::end_object_synchronisation()
 {
+    if (held_object_notices_dropped_) {
+        // Every dropped change this round did not bring is newer than the
+        // last-known timestamp it reached, so another round lists it.
+        held_object_notices_dropped_ = false;
+        send_sync_objects_request();
+        return false;
+    }
     objects_synchronised_ = true;
     std::vector<held_object_notice> held = std::move(held_object_notices_);
     held_object_notices_.clear();
@@ -49,6 +67,7 @@ void vellumcrest_client::end_object_synchronisation()
         else
             merge_held_changes(notice);
     }
+    return true;
 }
 
 void vellumcrest_client::merge_held_changes(held_object_notice& notice)

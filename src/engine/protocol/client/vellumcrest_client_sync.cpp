@@ -175,7 +175,8 @@ void vellumcrest_client::handle_sync_objects_response(msg& message)
         send_request(std::move(request));
         return;
     }
-    end_object_synchronisation();
+    if (!end_object_synchronisation())
+        return;
     send_sync_private_data_request();
     notify(0x0d);
 }
@@ -243,7 +244,8 @@ void vellumcrest_client::handle_get_changed_objects_response(msg& message)
         send_sync_objects_request();
         return;
     }
-    end_object_synchronisation();
+    if (!end_object_synchronisation())
+        return;
     send_sync_private_data_request();
     notify(0x0d);
 }
