@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -242,10 +243,17 @@ private:
                                                          nullptr, version, id) ||
             wait_answer(engine, id, {kAnswered, kRefused}) != kAnswered)
             return false;
+        // A delta on the parent where this client holds the parent's bytes,
+        // else the whole content.
         std::int32_t upload = -1;
-        if (!engine.client.request_upload_object_version(
-                object_id, false, version, true,
-                std::make_unique<GeneratedContentStream>(64 * 1024, options_.version_size, seed), upload))
+        const auto content = [&] {
+            return std::make_unique<GeneratedContentStream>(
+                64 * 1024, options_.version_size, seed % 7,
+                std::set<std::uint64_t>{seed % options_.version_size});
+        };
+        if ((parent == 0 || !engine.client.request_upload_object_version(object_id, false, version, false,
+                                                                         content(), upload)) &&
+            !engine.client.request_upload_object_version(object_id, false, version, true, content(), upload))
             return false;
         return wait_answer(engine, upload, {kUploaded, kUploadDropped}) == kUploaded;
     }
