@@ -22,7 +22,7 @@ using vc::test::client_record;
 using vc::test::recording_client;
 using vc::test::transport_peer;
 
-constexpr std::int32_t kLongKeepAlive = 600;
+constexpr std::int32_t kLookupKeepAlive = 600;
 constexpr std::uint32_t kLoopback = 0x7F000001;
 // How long a held look-up waits for the test before answering anyway, so that
 // a look-up that holds its caller fails the test instead of hanging it.
@@ -94,7 +94,7 @@ TEST(TransportClientLookUp, ConnectReturnsWhileTheLookUpIsHeldAndConnectsToItsAn
     vc::platform::TcpListener listener;
     held_name_server names;
     recording_client client;
-    client.set_options(0, "", 0, "", "", "office.example", listener.port(), kLongKeepAlive);
+    client.set_options(0, "", 0, "", "", "office.example", listener.port(), kLookupKeepAlive);
     client.set_host_resolver(names.resolver());
     ASSERT_TRUE(client.client_connect());
     // client_connect came back with the look-up still unanswered.
@@ -115,7 +115,7 @@ TEST(TransportClientLookUp, DisconnectDuringTheLookUpEndsAtOnceAndTheLateAnswerC
     held_name_server names;
     recording_client client;
     // SOCKS4: the proxy's name and the server's are both looked up.
-    client.set_options(1, "proxy.example", listener.port(), "", "", "office.example", 4433, kLongKeepAlive);
+    client.set_options(1, "proxy.example", listener.port(), "", "", "office.example", 4433, kLookupKeepAlive);
     client.set_host_resolver(names.resolver());
     ASSERT_TRUE(client.client_connect());
     ASSERT_TRUE(names.wait_until_asked(1));
@@ -137,7 +137,7 @@ TEST(TransportClientLookUp, DisconnectDuringTheLookUpEndsAtOnceAndTheLateAnswerC
     EXPECT_FALSE(vc::platform::is_readable_now(listener.fd()));
 
     // The client is free for the next attempt.
-    client.set_options(0, "", 0, "", "", "127.0.0.1", listener.port(), kLongKeepAlive);
+    client.set_options(0, "", 0, "", "", "127.0.0.1", listener.port(), kLookupKeepAlive);
     ASSERT_TRUE(client.client_connect());
     transport_peer peer(listener.accept());
     EXPECT_TRUE(client.wait_until([](const client_record& r) { return r.connects == 1; }));
@@ -149,7 +149,7 @@ TEST(TransportClientLookUp, AFailedLookUpIsAFailedConnect)
     held_name_server names(EHOSTUNREACH);
     names.release();
     recording_client client;
-    client.set_options(0, "", 0, "", "", "no-such-host.example", 2222, kLongKeepAlive);
+    client.set_options(0, "", 0, "", "", "no-such-host.example", 2222, kLookupKeepAlive);
     client.set_host_resolver(names.resolver());
     ASSERT_TRUE(client.client_connect());
     ASSERT_TRUE(client.wait_for_disconnect());
