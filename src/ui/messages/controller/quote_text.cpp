@@ -61,7 +61,7 @@ std::string WithoutCrLf(std::string_view text)
     return plain;
 }
 
-void AppendLine(std::string& out, std::string_view line, std::string_view prefix)
+void AppendLine(WipingString& out, std::string_view line, std::string_view prefix)
 {
     if (PrefixCopies(line, prefix) < kMostPrefixCopies)
         out.append(prefix);
@@ -172,8 +172,9 @@ std::string QuoteText(std::string_view text, std::string_view prefix, std::uint3
         return std::string_view(plain).substr(starts[from], starts[to] - starts[from]);
     };
     // The output grows as it needs: short lines under a long prefix come
-    // out many times longer than the text.
-    std::string out;
+    // out many times longer than the text. Every block it outgrows held
+    // another user's words, so each is zeroed before it is freed.
+    WipingString out;
     std::size_t line_start = 0;
     constexpr std::size_t kNoBreak = static_cast<std::size_t>(-1);
     std::size_t break_at = kNoBreak;
@@ -204,7 +205,7 @@ std::string QuoteText(std::string_view text, std::string_view prefix, std::uint3
         i = next;
     }
     WipePlainText(plain);
-    return out;
+    return std::string(out);
 }
 
 } // namespace vc::messages
