@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <cstring>
 #include <sys/stat.h>
 
 namespace extractor_limits_test {
@@ -249,6 +250,72 @@ TEST(ExtractorStretchCeiling, CountsAboveTheCeilingAreRefusedBeforeAnyStretching
     EXPECT_EQ(reader.Unlock(reinterpret_cast<const std::uint8_t*>("p"), 1), ArchiveError::kNone);
     EXPECT_EQ(reader.ReadDirectory(), ArchiveError::kNone);
     EXPECT_EQ(reader.StretchedRounds(), 2u);
+}
+
+// A source over bytes in memory that counts what the reader takes.
+struct CountingArchive
+{
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t read = 0;
+
+    vc::extractor::ArchiveSource Source()
+    {
+        vc::extractor::ArchiveSource source;
+        source.context = this;
+        source.size = bytes.size();
+        source.read_at = [](void* context, std::uint64_t offset, void* out, std::size_t length) {
+            auto* self = static_cast<CountingArchive*>(context);
+            if (offset > self->bytes.size() || length > self->bytes.size() - offset)
+                return false;
+            std::memcpy(out, self->bytes.data() + offset, length);
+            self->read += length;
+            return true;
+        };
+        return source;
+    }
+};
+
+// Headers with valid MACs whose streams claim to run on over the entries
+// after them, up to the last one's end or into the directory: were they read,
+// every entry would cost the rest of the archive. Each is refused at its
+// header, and the archive is read about once.
+TEST(ExtractorOverlappingEntries, StreamsThatRunOverLaterEntriesAreRefusedBeforeTheirData)
+{
+    constexpr std::size_t kSmall = 200;
+    const auto tiny = forge::Stream({{{1, 2, 3}, 1}});
+    const auto large = forge::Stream({{vc::test::archive::RandomBytes(256 << 10, 5), 1}});
+    const std::uint64_t large_padded = fmt::RoundUpToBlock(large.size());
+    std::vector<forge::ForgedEntry> entries(kSmall, forge::ForgedEntry{tiny, 3});
+    entries.push_back({large, 256 << 10});
+    forge::ForgeOptions options;
+    options.image.assign(fmt::kExtractorImageSize, 0);
+    forge::ArchiveForge layout(options);
+    const auto offsets = layout.HeaderOffsets(entries);
+    const std::uint64_t data_end = offsets.back() + fmt::kEntryHeaderSize + large_padded;
+    for (std::size_t i = 0; i < kSmall; ++i) {
+        const std::uint64_t data = offsets[i] + fmt::kEntryHeaderSize;
+        // Every other one only into the next header.
+        entries[i].stated_stream_length = i % 2 == 0 ? data_end - data : tiny.size() + 8;
+    }
+    // The last one into the directory.
+    entries.back().stated_stream_length = large_padded + 8;
+    std::vector<forge::DirectoryEntry> listed;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        listed.push_back({"f" + std::to_string(i), entries[i].size, offsets[i]});
+    forge::ArchiveForge writer(options);
+    CountingArchive archive{writer.Write(entries, {{forge::DirectoryRecord({}, listed), 1}})};
+
+    vc::extractor::ArchiveReader reader(archive.Source(), fmt::kExtractorImageSize);
+    ASSERT_EQ(reader.Open(), ArchiveError::kNone);
+    ASSERT_EQ(reader.Unlock(reinterpret_cast<const std::uint8_t*>("p"), 1), ArchiveError::kNone);
+    ASSERT_EQ(reader.ReadDirectory(), ArchiveError::kNone);
+    ASSERT_EQ(reader.EntryCount(), entries.size());
+    for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {
+        vc::test::archive::MemorySink sink;
+        EXPECT_EQ(reader.ExtractEntry(i, sink.Make()), ArchiveError::kInvalidData) << "entry " << i;
+        EXPECT_FALSE(sink.began) << "entry " << i;
+    }
+    EXPECT_LE(archive.read, archive.bytes.size() - fmt::kExtractorImageSize);
 }
 
 } // namespace extractor_limits_test
