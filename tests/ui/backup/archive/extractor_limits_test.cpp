@@ -2,7 +2,8 @@
 // counts and lengths far beyond what the archive holds, long phrases, huge
 // stretch counts. The extractor program runs as a child of a probe that
 // reports its peak memory, which must stay within a few MiB of what a small
-// archive takes; what it refuses it refuses with "Error: invalid data".
+// archive takes; what it refuses it refuses with "Error: invalid data". The
+// probe reports the processor time the child used too.
 #include "archive_test_support.h"
 #include "support/forged_password_archive.h"
 #include "support/temp_dir.h"
@@ -26,6 +27,7 @@ struct ProbedRun
 {
     int exit_code = -1;
     long peak_kib = 0;
+    long long cpu_milliseconds = 0;
     std::string out;
     std::string err;
 };
@@ -110,7 +112,7 @@ protected:
         run.out = process.readAllStandardOutput().toStdString();
         run.err = process.readAllStandardError().toStdString();
         std::ifstream in(report);
-        in >> run.peak_kib;
+        in >> run.peak_kib >> run.cpu_milliseconds;
         return run;
     }
 
@@ -139,6 +141,9 @@ TEST_F(ExtractorLimits, ArchivesThatClaimMuchAreRefusedWithinAFewMebibytes)
     // The extractor reads and inflates in chunks of a few dozen KiB; anything
     // beyond a few MiB over a small archive's peak was taken from a claim.
     constexpr long kAllowanceKib = 4096;
+    // Both stretch counts at the ceiling cost seconds of processor time even
+    // in a sanitizer build; a ceiling far above the writer's cost minutes.
+    constexpr long long kMostCpuMilliseconds = 60000;
     const std::vector<forge::ForgedEntry> one = {{forge::Stream({Bytes({1, 2, 3})}), 3}};
     const std::string long_phrase(fmt::kMaximumPhraseLength, 'x');
     struct Case
@@ -155,6 +160,9 @@ TEST_F(ExtractorLimits, ArchivesThatClaimMuchAreRefusedWithinAFewMebibytes)
     many_rounds.rounds_1 = fmt::kMaximumStretchRounds + 1;
     auto huge_rounds = Options();
     huge_rounds.rounds_2 = 0xFFFFFFFFu;
+    auto ceiling_rounds = Options();
+    ceiling_rounds.rounds_1 = fmt::kMaximumStretchRounds;
+    ceiling_rounds.rounds_2 = fmt::kMaximumStretchRounds;
     const Case cases[] = {
         {"four million empty info strings", options, one,
          [](const auto&) {
@@ -183,6 +191,8 @@ TEST_F(ExtractorLimits, ArchivesThatClaimMuchAreRefusedWithinAFewMebibytes)
          [&](const auto& offsets) { return PlainRecord(one, offsets); }, "p", "Error: invalid data"},
         {"the most stretch rounds a count can state", huge_rounds, one,
          [&](const auto& offsets) { return PlainRecord(one, offsets); }, "p", "Error: invalid data"},
+        {"both stretch counts at the ceiling", ceiling_rounds, one,
+         [&](const auto& offsets) { return PlainRecord(one, offsets); }, "p", ""},
         {"a file that inflates to 16 MiB",
          options,
          {{forge::Stream({Zeros(16 << 20)}), 16 << 20}},
@@ -208,6 +218,7 @@ TEST_F(ExtractorLimits, ArchivesThatClaimMuchAreRefusedWithinAFewMebibytes)
             EXPECT_TRUE(std::filesystem::is_empty(target_));
         }
         EXPECT_LE(run.peak_kib, baseline + kAllowanceKib) << "baseline " << baseline << " KiB";
+        EXPECT_LE(run.cpu_milliseconds, kMostCpuMilliseconds);
     }
 }
 
@@ -240,7 +251,7 @@ TEST(ExtractorStretchCeiling, CountsAboveTheCeilingAreRefusedBeforeAnyStretching
         EXPECT_EQ(unlocked, ArchiveError::kInvalidData) << rounds_1 << " " << rounds_2;
         EXPECT_EQ(reader.StretchedRounds(), 0u);
     }
-    // At the ceiling the archive opens.
+    // Counts within the ceiling open (the limits table opens both at it).
     forge::ForgeOptions options;
     forge::ArchiveForge writer(options);
     const std::vector<std::uint8_t> bytes = writer.Write({}, {U32(0), U32(0)});
