@@ -141,9 +141,9 @@ TEST_F(ExtractorLimits, ArchivesThatClaimMuchAreRefusedWithinAFewMebibytes)
     // The extractor reads and inflates in chunks of a few dozen KiB; anything
     // beyond a few MiB over a small archive's peak was taken from a claim.
     constexpr long kAllowanceKib = 4096;
-    // Both stretch counts at the ceiling cost seconds of processor time even
-    // in a sanitizer build; a ceiling far above the writer's cost minutes.
-    constexpr long long kMostCpuMilliseconds = 60000;
+    // Both stretch counts at the ceiling cost a few seconds of processor time
+    // in a sanitizer build; a ceiling eight times higher costs about 20.
+    constexpr long long kMostCpuMilliseconds = 10000;
     const std::vector<forge::ForgedEntry> one = {{forge::Stream({Bytes({1, 2, 3})}), 3}};
     const std::string long_phrase(fmt::kMaximumPhraseLength, 'x');
     struct Case
