@@ -62,10 +62,13 @@ std::optional<std::int32_t> ParseKeepAliveSeconds(const QString& text)
 
 bool IsAcceptableHostName(const QString& host)
 {
-    for (const QChar character : host) {
-        const QChar::Category category = character.category();
-        if (character.isSpace() || category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+    // By code point, so that a format character beyond the basic plane (a
+    // tag character, two UTF-16 units) is seen as what it is.
+    for (const char32_t character : host.toUcs4()) {
+        const QChar::Category category = QChar::category(character);
+        if (QChar::isSpace(character) || category == QChar::Other_Control ||
+            category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
             return false;
     }
     return true;
