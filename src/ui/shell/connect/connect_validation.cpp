@@ -70,6 +70,11 @@ bool IsAcceptableHostName(const QString& host)
             category == QChar::Other_Format || category == QChar::Separator_Line ||
             category == QChar::Separator_Paragraph)
             return false;
+        // The transport looks names up as IPv4 only and takes the port from
+        // its own field: a port written after the host or an IPv6 address
+        // could never connect.
+        if (character == U':' || character == U'[' || character == U']')
+            return false;
     }
     return true;
 }
