@@ -16,6 +16,7 @@
 #include <mutex>
 #include <netdb.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -182,6 +183,72 @@ TEST(TransportClientLookUp, AFailedLookUpIsAFailedConnectNamingTheHost)
         EXPECT_EQ(client.get_close_reason(), reason);
         EXPECT_TRUE(log.contains(reason));
         EXPECT_FALSE(log.contains_prefix("client_event_thread: socket error"));
+    }
+}
+
+// Destroying the client does not wait for the look-up it started, and the
+// answer that comes after reaches nothing.
+TEST(TransportClientLookUp, AClientDestroyedDuringTheLookUpDoesNotWaitForIt)
+{
+    held_name_server names;
+    auto owned = std::make_unique<recording_client>();
+    owned->set_options(1, "proxy.example", 1080, "", "", "office.example", 4433, kLongKeepAlive);
+    owned->set_host_resolver(names.resolver());
+    ASSERT_TRUE(owned->client_connect());
+    ASSERT_TRUE(names.wait_until_asked(1));
+    owned.reset();
+    EXPECT_EQ(names.answered(), 0);
+    names.release();
+    EXPECT_TRUE(names.wait_until_answered(2));
+}
+
+TEST(TransportClientLookUp, ConnectAndDisconnectAgainAndAgainWhileEveryLookUpHangs)
+{
+    vc::platform::TcpListener listener;
+    held_name_server names;
+    recording_client client;
+    constexpr int kRounds = 25;
+    for (int round = 0; round < kRounds; ++round) {
+        client.set_options(0, "", 0, "", "", "office.example", listener.port(), kLongKeepAlive);
+        client.set_host_resolver(names.resolver());
+        ASSERT_TRUE(client.client_connect());
+        ASSERT_TRUE(names.wait_until_asked(static_cast<std::size_t>(round + 1)));
+        client.disconnect();
+        ASSERT_TRUE(
+            client.wait_until([round](const client_record& r) { return r.disconnects == round + 1; }));
+        client.wait_for_event_thread();
+        ASSERT_TRUE(client.is_closed());
+    }
+    names.release();
+    ASSERT_TRUE(names.wait_until_answered(kRounds));
+    const client_record record = client.snapshot();
+    EXPECT_EQ(record.connects, 0);
+    EXPECT_EQ(record.connect_failures, 0);
+    EXPECT_FALSE(vc::platform::is_readable_now(listener.fd()));
+}
+
+// A disconnect racing the answer: whichever wins, one disconnect hook, and the
+// client is free again.
+TEST(TransportClientLookUp, ADisconnectRacingTheAnswerEndsCleanly)
+{
+    vc::platform::TcpListener listener;
+    recording_client client;
+    for (int round = 0; round < 200; ++round) {
+        held_name_server names;
+        names.release();
+        client.set_options(0, "", 0, "", "", "office.example", listener.port(), kLongKeepAlive);
+        client.set_host_resolver(names.resolver());
+        ASSERT_TRUE(client.client_connect());
+        if (round % 3 == 1)
+            std::this_thread::yield();
+        client.disconnect();
+        ASSERT_TRUE(
+            client.wait_until([round](const client_record& r) { return r.disconnects == round + 1; }));
+        client.wait_for_event_thread();
+        ASSERT_TRUE(client.is_closed());
+        // Drain any connection that reached the listener before the stop.
+        while (vc::platform::is_readable_now(listener.fd()))
+            transport_peer drained(listener.accept());
     }
 }
 
