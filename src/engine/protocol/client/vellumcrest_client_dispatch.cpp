@@ -177,6 +177,7 @@ void vellumcrest_client::on_client_message(const std::uint8_t* bytes, std::uint3
                    " not handled yet, ignored");
         return;
     }
+    received_message_bytes_ = length;
     (this->*entry->handler)(*message);
 }
 
