@@ -88,10 +88,15 @@ public:
     const std::string& folder() const { return folder_; }
 
     // Transactions: begin on the datastore, end here (abort and a compacting
-    // commit renumber the records, so the numbers are read again).
+    // commit renumber the records, so the numbers are read again). A commit
+    // while the index is known damaged aborts instead (false).
     void begin_transaction();
     void abort_transaction();
-    void commit_transaction();
+    bool commit_transaction();
+    // The index was found damaged and could not be rebuilt from the records
+    // (the data file itself is damaged): nothing is read or written any
+    // more, and the session using it ends.
+    bool is_unusable() const { return unusable_; }
 
     // Guards the whole database; re-entrant, so locked operations call each other.
     CriticalSection& critical_section() { return critical_section_; }
@@ -778,12 +783,31 @@ private:
     vellumcrest_record_pointer<T> fetch_cached(vellumcrest_record_cache<T>& cache, const char* function,
                                                std::uint32_t number);
     // A record that reads but holds another key than the index entry it was
-    // found by (a damaged saved index): handled as a record that does not
-    // read, and its number remembered, so that a write or removal under the
-    // entry's key never overwrites or deletes the record of another.
+    // found by: the saved index is damaged (the records are right). The
+    // record is handled as one that does not read; from then on nothing is
+    // written or removed under the damaged index: while a transaction is
+    // open its writes are refused and its commit becomes an abort, and once
+    // none is open the index is rebuilt from the records.
     template <typename T>
     vellumcrest_record_pointer<T> refuse_misfiled(const char* function, std::uint32_t number,
                                                   const char* what);
+    void note_misfiled_record(const char* function, std::uint32_t number, const char* what);
+    // Whether the record a write or removal is about to overwrite or free
+    // holds the key it is indexed under (none is fine); one that holds
+    // another marks the index damaged.
+    template <typename T, typename Holds>
+    bool record_holds_key(vellumcrest_record_cache<T>& cache, const char* function, std::uint32_t number,
+                          const char* what, const Holds& holds);
+    bool holds_cached_version(const char* function, std::uint32_t number, std::uint64_t object_id,
+                              std::uint32_t version_id);
+    bool holds_private_data(const char* function, std::uint32_t number, const std::string& user_name,
+                            std::uint64_t object_id);
+    // True (logged) when a write or removal must not run: the index is known
+    // damaged or the database unusable.
+    bool refuse_change(const char* function) const;
+    // Rebuilds the index from the records once no transaction is open; a
+    // data file that cannot give one leaves the database unusable.
+    void rebuild_damaged_index(const char* function);
 
     mutable CriticalSection critical_section_;
     vc::platform::FileSystem& fs_;
@@ -797,7 +821,8 @@ private:
     std::unique_ptr<vellumcrest_database_index> index_;
     bool adopted_saved_index_ = false;
     bool damaged_record_seen_ = false;
-    std::set<std::uint32_t> misfiled_records_;
+    bool index_damaged_ = false;
+    bool unusable_ = false;
     vellumcrest_record_caches caches_;
     // Objects a signature check gave verifications their stored records lack,
     // by id: written with the next commit rather than in a transaction of
