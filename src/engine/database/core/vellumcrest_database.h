@@ -20,6 +20,7 @@
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "platform/vc_file.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -96,7 +97,7 @@ public:
     // The index was found damaged and could not be rebuilt from the records
     // (the data file itself is damaged): nothing is read or written any
     // more, and the session using it ends.
-    bool is_unusable() const { return unusable_; }
+    bool is_unusable() const { return unusable_.load(); }
 
     // Guards the whole database; re-entrant, so locked operations call each other.
     CriticalSection& critical_section() { return critical_section_; }
@@ -822,7 +823,7 @@ private:
     bool adopted_saved_index_ = false;
     bool damaged_record_seen_ = false;
     bool index_damaged_ = false;
-    bool unusable_ = false;
+    std::atomic<bool> unusable_{false};
     vellumcrest_record_caches caches_;
     // Objects a signature check gave verifications their stored records lack,
     // by id: written with the next commit rather than in a transaction of
