@@ -424,4 +424,25 @@ TEST(DatabaseIndexDamage, AnAbortOverAHiddenDuplicateRecordLeavesTheDatabaseUnus
     EXPECT_FALSE(database.commit_transaction());
 }
 
+// A caller that walks the index while it fetches (as a check of every record
+// does) goes on over the entries it started with when a fetch finds the index
+// damaged and rebuilds it; the fetches after the rebuild read the right records.
+TEST(DatabaseIndexDamage, AWalkOfTheIndexOutlivesTheRebuildItsFetchesCause)
+{
+    DatabaseFolder folder;
+    write_objects(folder);
+    damage_saved_index(folder, [](Index& index) { swap_records(index, kFirst, kSameType); });
+    vellumcrest_database database;
+    ASSERT_TRUE(IsOk(database.open_database(folder.base(), kType, kOffice, kUser, false)));
+    ASSERT_TRUE(database.adopted_saved_index());
+    std::vector<std::uint64_t> read;
+    for (const auto& [id, entry] : database.index().objects())
+        if (const auto object = database.fetch_object(id)) {
+            EXPECT_EQ(object->get_object_id(), id);
+            read.push_back(id);
+        }
+    EXPECT_EQ(read, (std::vector<std::uint64_t>{kSameType, kOtherType}));
+    expect_no_object_under_another_id(database, true);
+}
+
 } // namespace

@@ -186,6 +186,7 @@ void vellumcrest_database::close()
     datastream_folder_handle_.close();
     drop_loaded_records();
     index_.reset();
+    replaced_indexes_.clear();
     trust_paths_.RemoveAll();
 }
 
@@ -196,6 +197,7 @@ void vellumcrest_database::abandon()
     store_ = std::make_unique<vellumcrest_datastore>(fs_);
     drop_loaded_records();
     index_.reset();
+    replaced_indexes_.clear();
     trust_paths_.RemoveAll();
 }
 
@@ -221,13 +223,15 @@ const vellumcrest_database_index& vellumcrest_database::index() const
     return *index_;
 }
 
-vc::Status vellumcrest_database::rebuild_index(std::uint32_t type)
+vc::Status vellumcrest_database::rebuild_index(std::uint32_t type, bool keep_replaced)
 {
     auto index = std::make_unique<vellumcrest_database_index>();
     index->set_database_type(type);
     if (vc::Status status = index->build_indexes(*store_); !status)
         return status;
     drop_loaded_records();
+    if (keep_replaced && index_)
+        replaced_indexes_.push_back(std::move(index_));
     index_ = std::move(index);
     return preload_cache_values();
 }
@@ -250,12 +254,12 @@ vc::Status vellumcrest_database::preload_cache_values()
     return vc::Status::ok();
 }
 
-void vellumcrest_database::reload_after_renumbering()
+void vellumcrest_database::reload_after_renumbering(bool keep_replaced)
 {
     // The data file may hold what a damaged saved index hid (two records of
     // one key): then no index can be built, and the database is not used
     // any more rather than read through numbers that no longer hold.
-    if (vc::Status status = rebuild_index(index().get_database_type()); !status) {
+    if (vc::Status status = rebuild_index(index().get_database_type(), keep_replaced); !status) {
         LogMessageFormat("vellumcrest_database::rebuild_index: the database is not usable any more: %s",
                          status.reason().c_str());
         unusable_ = true;
@@ -270,7 +274,9 @@ void vellumcrest_database::rebuild_damaged_index(const char* function)
     if (!index_damaged_ || unusable_ || store_->in_transaction())
         return;
     LogMessageFormat("%s: the index is rebuilt from the records", function);
-    reload_after_renumbering();
+    // A caller may be walking the damaged index while it fetches: it stays
+    // until the close, and the walk's later fetches use the rebuilt one.
+    reload_after_renumbering(true);
 }
 
 void vellumcrest_database::require_open(const char* function) const

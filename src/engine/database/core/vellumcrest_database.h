@@ -771,10 +771,10 @@ private:
                           const std::string& office, const std::string& user, bool create,
                           bool rebuild_index);
     vc::Status adopt_saved_index(std::unique_ptr<vellumcrest_serialized_object> saved, std::uint32_t type);
-    vc::Status rebuild_index(std::uint32_t type);
+    vc::Status rebuild_index(std::uint32_t type, bool keep_replaced = false);
     void drop_loaded_records();
     vc::Status preload_cache_values();
-    void reload_after_renumbering();
+    void reload_after_renumbering(bool keep_replaced = false);
     void require_open(const char* function) const;
     // A record through its cache. One that no longer reads (the data file was
     // damaged behind an adopted saved index) is logged and reads as absent,
@@ -820,6 +820,9 @@ private:
     std::unique_ptr<vellumcrest_datastore> store_;
     std::unique_ptr<vellumcrest_user> current_local_user_;
     std::unique_ptr<vellumcrest_database_index> index_;
+    // Indexes found damaged and rebuilt in this session, kept for callers
+    // that were walking them.
+    std::vector<std::unique_ptr<vellumcrest_database_index>> replaced_indexes_;
     bool adopted_saved_index_ = false;
     bool damaged_record_seen_ = false;
     bool index_damaged_ = false;
