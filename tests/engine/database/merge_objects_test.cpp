@@ -17,6 +17,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -572,6 +573,39 @@ TEST_F(MergeTest, PrivateDataIsRefusedRecordByRecord)
     EXPECT_TRUE(IsRefused(database->merge_local_objects(whole, outcome)));
     EXPECT_FALSE(stored(703));
     EXPECT_EQ(tree_snapshot(database.folder()), before);
+}
+
+// A merge that finds the saved index damaged (ann's and bob's user entries
+// name each other's records) stores nothing of its batch, the last-known
+// timestamp neither, and says so; the index is rebuilt from the records, so
+// the same batch merges next time.
+TEST_F(MergeTest, AMergeThatFindsTheIndexDamagedKeepsNothingAndTheNextOneMerges)
+{
+    database->close();
+    {
+        vellumcrest_datastore store;
+        std::unique_ptr<vellumcrest_serialized_object> saved;
+        ASSERT_TRUE(
+            store.open((database.folder() / vellumcrest_database::kDataFileName).string(), true, saved));
+        ASSERT_TRUE(saved);
+        auto& users_map = const_cast<std::map<std::string, std::uint32_t>&>(
+            dynamic_cast<vellumcrest_database_index&>(*saved).users());
+        std::swap(users_map.at("ann"), users_map.at("bob"));
+        store.close(saved.get());
+    }
+    database.open();
+    ASSERT_TRUE(database->adopted_saved_index());
+
+    auto first = served(41);
+    const object_list objects = batch(first.create("first"));
+    vellumcrest_object_merge_outcome outcome;
+    EXPECT_FALSE(IsOk(database->merge_local_objects(database.request(objects, 5000), outcome)));
+    EXPECT_FALSE(stored(41));
+    EXPECT_EQ(database->fetch_last_known_object_timestamp(), 0u);
+
+    database.merge(objects, 5000);
+    EXPECT_TRUE(stored(41));
+    EXPECT_EQ(database->fetch_last_known_object_timestamp(), static_cast<std::uint64_t>(clock));
 }
 
 } // namespace

@@ -154,5 +154,64 @@ TEST_F(ClientNoticesDuringSync, PastTheLimitTheHeldNoticesAreDroppedAndTheSynchr
     EXPECT_FALSE(posted(0x29, 99));
 }
 
+// Each held notice may be a message of several megabytes: past a limit of
+// bytes held the notices are dropped as past the limit of their count, and
+// the synchronisation runs once more. The limit is lowered to two and a half
+// notices of one small object.
+TEST_F(ClientNoticesDuringSync, HeldNoticesAreCappedByTheirBytesAsWellAsTheirCount)
+{
+    LogCapture log;
+    const auto lock = [&](vellumcrest_object& o) { o.action_lock(keys_.crypto, *bob_); };
+    auto seven = object_of("bob", 7, 3001);
+    auto seven_locked = change_of(*seven, 3010, lock);
+    const auto notice_of = [&](std::int32_t id) {
+        msg_sn_modify_objects notice;
+        notice.user_name = "bob";
+        notice.request_id = id;
+        notice.objects.push_back(seven_locked->clone());
+        return notice;
+    };
+    struct size_sink : msg_sink
+    {
+        void send_message(const std::uint8_t*, std::uint32_t length) override { bytes = length; }
+        std::size_t bytes = 0;
+    } sink;
+    auto sized = notice_of(200);
+    msg::send(sized, sink);
+    ASSERT_GT(sink.bytes, 0u);
+    client_.set_held_object_notice_byte_limit(sink.bytes * 5 / 2);
+
+    ASSERT_TRUE(log_in_up_to_objects());
+    msg_sr_sync_objects listing;
+    listing.success = true;
+    listing.changed_object_ids = {7};
+    ASSERT_NE(office_->answer<msg_cr_sync_objects>(listing), nullptr);
+    for (std::int32_t id = 200; id < 203; ++id) {
+        auto notice = notice_of(id);
+        deliver(notice, id);
+    }
+    std::size_t held = 0;
+    for (const std::string& line : log.messages())
+        held += line ==
+                "vellumcrest_client::handle_modify_objects_notification: object notice held until the "
+                "object synchronisation ends";
+    EXPECT_EQ(held, 2u);
+    EXPECT_TRUE(log.contains_prefix("vellumcrest_client::handle_modify_objects_notification: more than " +
+                                    std::to_string(sink.bytes * 5 / 2) + " bytes of object notices"));
+
+    msg_sr_get_changed_objects batch;
+    batch.success = true;
+    batch.complete = true;
+    batch.objects.push_back(seven->clone());
+    batch.last_known_object_timestamp = 3001;
+    ASSERT_NE(office_->answer<msg_cr_get_changed_objects>(batch), nullptr);
+    // The dropped notices are not merged; a second round brings the change.
+    listing.complete = false;
+    const auto again = office_->answer<msg_cr_sync_objects>(listing);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->last_known_timestamp, 3001u);
+    EXPECT_FALSE(posted(0x29, 200));
+}
+
 } // namespace
 } // namespace vc::test

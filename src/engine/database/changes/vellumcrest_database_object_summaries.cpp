@@ -80,10 +80,7 @@ void vellumcrest_database::fetch_unverified_object_summaries(vellumcrest_crypto_
         const auto entry = index_->objects().find(object_ids[first->second]);
         if (entry == index_->objects().end() || reader.object_id() != entry->first ||
             reader.object_type() != entry->second.object_type) {
-            LogMessageFormat("%s: record %u holds another object than its index entry names", kFunction,
-                             number);
-            damaged_record_seen_ = true;
-            misfiled_records_.insert(number);
+            note_misfiled_record(kFunction, number, "object");
             return;
         }
         if (!reader.summarise(kFunction, out[first->second]))
@@ -92,4 +89,5 @@ void vellumcrest_database::fetch_unverified_object_summaries(vellumcrest_crypto_
         for (auto entry = std::next(first); entry != last; ++entry)
             out[entry->second] = out[first->second];
     });
+    rebuild_damaged_index(kFunction);
 }

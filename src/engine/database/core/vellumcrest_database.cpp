@@ -4,6 +4,7 @@
 #include "engine/database/files/vellumcrest_database_folders.h"
 #include "engine/database/files/vellumcrest_database_paths.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/keys/vellumcrest_office_data.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/records/vellumcrest_global_values.h"
@@ -169,7 +170,6 @@ void vellumcrest_database::drop_loaded_records()
     share_groups_.reset();
     office_data_checked_ = share_groups_checked_ = false;
     caches_.clear();
-    misfiled_records_.clear();
     unwritten_verifications_.clear();
     forget_signature_checks();
     signature_memo_.clear();
@@ -182,10 +182,11 @@ void vellumcrest_database::close()
     CriticalSectionLock held(&critical_section_);
     if (store_->is_open())
         store_->close(damaged_record_seen_ ? nullptr : index_.get());
-    damaged_record_seen_ = false;
+    damaged_record_seen_ = index_damaged_ = unusable_ = false;
     datastream_folder_handle_.close();
     drop_loaded_records();
     index_.reset();
+    replaced_indexes_.clear();
     trust_paths_.RemoveAll();
 }
 
@@ -196,6 +197,7 @@ void vellumcrest_database::abandon()
     store_ = std::make_unique<vellumcrest_datastore>(fs_);
     drop_loaded_records();
     index_.reset();
+    replaced_indexes_.clear();
     trust_paths_.RemoveAll();
 }
 
@@ -221,14 +223,15 @@ const vellumcrest_database_index& vellumcrest_database::index() const
     return *index_;
 }
 
-vc::Status vellumcrest_database::rebuild_index(std::uint32_t type)
+vc::Status vellumcrest_database::rebuild_index(std::uint32_t type, bool keep_replaced)
 {
-    drop_loaded_records();
-    index_.reset();
     auto index = std::make_unique<vellumcrest_database_index>();
     index->set_database_type(type);
     if (vc::Status status = index->build_indexes(*store_); !status)
         return status;
+    drop_loaded_records();
+    if (keep_replaced && index_)
+        replaced_indexes_.push_back(std::move(index_));
     index_ = std::move(index);
     return preload_cache_values();
 }
@@ -251,12 +254,29 @@ vc::Status vellumcrest_database::preload_cache_values()
     return vc::Status::ok();
 }
 
-void vellumcrest_database::reload_after_renumbering()
+void vellumcrest_database::reload_after_renumbering(bool keep_replaced)
 {
-    // The records were written by this program and read back before: a
-    // failure now means the disk changed under it.
-    if (vc::Status status = rebuild_index(index().get_database_type()); !status)
-        VC_FATAL_TEXT("vellumcrest_database::rebuild_index", status.reason().c_str());
+    // The data file may hold what a damaged saved index hid (two records of
+    // one key): then no index can be built, and the database is not used
+    // any more rather than read through numbers that no longer hold.
+    if (vc::Status status = rebuild_index(index().get_database_type(), keep_replaced); !status) {
+        LogMessageFormat("vellumcrest_database::rebuild_index: the database is not usable any more: %s",
+                         status.reason().c_str());
+        unusable_ = true;
+        damaged_record_seen_ = true;
+        return;
+    }
+    index_damaged_ = false;
+}
+
+void vellumcrest_database::rebuild_damaged_index(const char* function)
+{
+    if (!index_damaged_ || unusable_ || store_->in_transaction())
+        return;
+    LogMessageFormat("%s: the index is rebuilt from the records", function);
+    // A caller may be walking the damaged index while it fetches: it stays
+    // until the close, and the walk's later fetches use the rebuilt one.
+    reload_after_renumbering(true);
 }
 
 void vellumcrest_database::require_open(const char* function) const
@@ -277,18 +297,27 @@ void vellumcrest_database::abort_transaction()
     unwritten_verifications_.clear();
     forget_signature_checks();
     store_->abort_transaction();
-    reload_after_renumbering();
+    if (!unusable_)
+        reload_after_renumbering();
 }
 
-void vellumcrest_database::commit_transaction()
+bool vellumcrest_database::commit_transaction()
 {
+    constexpr const char* kFunction = "vellumcrest_database::commit_transaction";
     if (!index_)
-        VC_FATAL("vellumcrest_database::commit_transaction");
+        VC_FATAL(kFunction);
+    if (index_damaged_ || unusable_) {
+        // Writes were refused part way: none of the transaction is kept.
+        LogMessageFormat("%s: the index was found damaged: the transaction is aborted", kFunction);
+        abort_transaction();
+        return false;
+    }
     write_unwritten_verifications();
     bool compacted = false;
     store_->commit_transaction(&compacted);
     if (compacted)
         reload_after_renumbering();
+    return true;
 }
 
 void vellumcrest_database::store_global_values()

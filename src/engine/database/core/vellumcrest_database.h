@@ -20,6 +20,7 @@
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "platform/vc_file.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -88,10 +89,15 @@ public:
     const std::string& folder() const { return folder_; }
 
     // Transactions: begin on the datastore, end here (abort and a compacting
-    // commit renumber the records, so the numbers are read again).
+    // commit renumber the records, so the numbers are read again). A commit
+    // while the index is known damaged aborts instead (false).
     void begin_transaction();
     void abort_transaction();
-    void commit_transaction();
+    bool commit_transaction();
+    // The index was found damaged and could not be rebuilt from the records
+    // (the data file itself is damaged): nothing is read or written any
+    // more, and the session using it ends.
+    bool is_unusable() const { return unusable_.load(); }
 
     // Guards the whole database; re-entrant, so locked operations call each other.
     CriticalSection& critical_section() { return critical_section_; }
@@ -765,10 +771,10 @@ private:
                           const std::string& office, const std::string& user, bool create,
                           bool rebuild_index);
     vc::Status adopt_saved_index(std::unique_ptr<vellumcrest_serialized_object> saved, std::uint32_t type);
-    vc::Status rebuild_index(std::uint32_t type);
+    vc::Status rebuild_index(std::uint32_t type, bool keep_replaced = false);
     void drop_loaded_records();
     vc::Status preload_cache_values();
-    void reload_after_renumbering();
+    void reload_after_renumbering(bool keep_replaced = false);
     void require_open(const char* function) const;
     // A record through its cache. One that no longer reads (the data file was
     // damaged behind an adopted saved index) is logged and reads as absent,
@@ -778,12 +784,31 @@ private:
     vellumcrest_record_pointer<T> fetch_cached(vellumcrest_record_cache<T>& cache, const char* function,
                                                std::uint32_t number);
     // A record that reads but holds another key than the index entry it was
-    // found by (a damaged saved index): handled as a record that does not
-    // read, and its number remembered, so that a write or removal under the
-    // entry's key never overwrites or deletes the record of another.
+    // found by: the saved index is damaged (the records are right). The
+    // record is handled as one that does not read; from then on nothing is
+    // written or removed under the damaged index: while a transaction is
+    // open its writes are refused and its commit becomes an abort, and once
+    // none is open the index is rebuilt from the records.
     template <typename T>
     vellumcrest_record_pointer<T> refuse_misfiled(const char* function, std::uint32_t number,
                                                   const char* what);
+    void note_misfiled_record(const char* function, std::uint32_t number, const char* what);
+    // Whether the record a write or removal is about to overwrite or free
+    // holds the key it is indexed under (none is fine); one that holds
+    // another marks the index damaged.
+    template <typename T, typename Holds>
+    bool record_holds_key(vellumcrest_record_cache<T>& cache, const char* function, std::uint32_t number,
+                          const char* what, const Holds& holds);
+    bool holds_cached_version(const char* function, std::uint32_t number, std::uint64_t object_id,
+                              std::uint32_t version_id);
+    bool holds_private_data(const char* function, std::uint32_t number, const std::string& user_name,
+                            std::uint64_t object_id);
+    // True (logged) when a write or removal must not run: the index is known
+    // damaged or the database unusable.
+    bool refuse_change(const char* function) const;
+    // Rebuilds the index from the records once no transaction is open; a
+    // data file that cannot give one leaves the database unusable.
+    void rebuild_damaged_index(const char* function);
 
     mutable CriticalSection critical_section_;
     vc::platform::FileSystem& fs_;
@@ -795,9 +820,13 @@ private:
     std::unique_ptr<vellumcrest_datastore> store_;
     std::unique_ptr<vellumcrest_user> current_local_user_;
     std::unique_ptr<vellumcrest_database_index> index_;
+    // Indexes found damaged and rebuilt in this session, kept for callers
+    // that were walking them.
+    std::vector<std::unique_ptr<vellumcrest_database_index>> replaced_indexes_;
     bool adopted_saved_index_ = false;
     bool damaged_record_seen_ = false;
-    std::set<std::uint32_t> misfiled_records_;
+    bool index_damaged_ = false;
+    std::atomic<bool> unusable_{false};
     vellumcrest_record_caches caches_;
     // Objects a signature check gave verifications their stored records lack,
     // by id: written with the next commit rather than in a transaction of

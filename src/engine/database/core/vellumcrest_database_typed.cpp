@@ -23,6 +23,9 @@ vellumcrest_record_pointer<T> vellumcrest_database::fetch_cached(vellumcrest_rec
                                                                  const char* function, std::uint32_t number)
 {
     vellumcrest_record_pointer<T> out;
+    // Its index no longer names the records.
+    if (unusable_)
+        return out;
     if (vc::Status status = cache.try_fetch(number, *store_, out); !status) {
         LogMessageFormat("%s: record %u does not read", function, number);
         damaged_record_seen_ = true;
@@ -31,14 +34,63 @@ vellumcrest_record_pointer<T> vellumcrest_database::fetch_cached(vellumcrest_rec
     return out;
 }
 
+void vellumcrest_database::note_misfiled_record(const char* function, std::uint32_t number, const char* what)
+{
+    LogMessageFormat("%s: record %u holds another %s than its index entry names", function, number, what);
+    damaged_record_seen_ = true;
+    index_damaged_ = true;
+}
+
 template <typename T>
 vellumcrest_record_pointer<T> vellumcrest_database::refuse_misfiled(const char* function,
                                                                     std::uint32_t number, const char* what)
 {
-    LogMessageFormat("%s: record %u holds another %s than its index entry names", function, number, what);
-    damaged_record_seen_ = true;
-    misfiled_records_.insert(number);
+    note_misfiled_record(function, number, what);
+    rebuild_damaged_index(function);
     return {};
+}
+
+template <typename T, typename Holds>
+bool vellumcrest_database::record_holds_key(vellumcrest_record_cache<T>& cache, const char* function,
+                                            std::uint32_t number, const char* what, const Holds& holds)
+{
+    if (number == kNoRecord)
+        return true;
+    // A record that does not read holds no one's key any more.
+    const auto stored = fetch_cached(cache, function, number);
+    if (!stored || holds(*stored))
+        return true;
+    note_misfiled_record(function, number, what);
+    LogMessageFormat("%s: refused: the database index is damaged", function);
+    rebuild_damaged_index(function);
+    return false;
+}
+
+bool vellumcrest_database::holds_cached_version(const char* function, std::uint32_t number,
+                                                std::uint64_t object_id, std::uint32_t version_id)
+{
+    return record_holds_key(caches_.cached_versions, function, number, "version",
+                            [&](const vellumcrest_cached_reconstructed_version& stored) {
+                                return stored.object_id == object_id && stored.version_id == version_id;
+                            });
+}
+
+bool vellumcrest_database::holds_private_data(const char* function, std::uint32_t number,
+                                              const std::string& user_name, std::uint64_t object_id)
+{
+    return record_holds_key(caches_.object_private_data, function, number, "object's private data",
+                            [&](const vellumcrest_object_private_data& stored) {
+                                return stored.get_object_id() == object_id &&
+                                       stored.get_username() == user_name;
+                            });
+}
+
+bool vellumcrest_database::refuse_change(const char* function) const
+{
+    if (!index_damaged_ && !unusable_)
+        return false;
+    LogMessageFormat("%s: refused: the database index is damaged", function);
+    return true;
 }
 
 std::unique_ptr<vellumcrest_office_data> vellumcrest_database::fetch_office_data() const
@@ -98,7 +150,14 @@ std::unique_ptr<vellumcrest_user> vellumcrest_database::fetch_user(const std::st
 void vellumcrest_database::write_user(vellumcrest_user& user)
 {
     require_open("vellumcrest_database::write_user");
+    constexpr const char* kFunction = "vellumcrest_database::write_user";
+    if (refuse_change(kFunction))
+        return;
     std::uint32_t number = index_->lookup_user_record(user.get_username());
+    if (!record_holds_key(caches_.users, kFunction, number, "user", [&](const vellumcrest_user& stored) {
+            return stored.get_username() == user.get_username();
+        }))
+        return;
     caches_.users.write(user, number, *store_);
     // A signer's keys may have changed.
     forget_signature_checks();
@@ -124,17 +183,19 @@ vellumcrest_record_pointer<vellumcrest_object> vellumcrest_database::fetch_objec
 
 void vellumcrest_database::write_object(vellumcrest_object& object)
 {
-    require_open("vellumcrest_database::write_object");
+    constexpr const char* kFunction = "vellumcrest_database::write_object";
+    require_open(kFunction);
+    if (refuse_change(kFunction))
+        return;
+    std::uint32_t number = index_->lookup_object_record(object.get_object_id());
+    if (!record_holds_key(caches_.objects, kFunction, number, "object",
+                          [&](const vellumcrest_object& stored) {
+                              return stored.get_object_id() == object.get_object_id();
+                          }))
+        return;
     // What is written now is newer than a check's unwritten copy.
     unwritten_verifications_.erase(object.get_object_id());
     checked_objects_.erase(object.get_object_id());
-    std::uint32_t number = index_->lookup_object_record(object.get_object_id());
-    if (misfiled_records_.count(number) != 0) {
-        // The record holds another object: the object gets a record of its
-        // own, and the one it was indexed at is left to its owner.
-        index_->remove_object_index(object.get_object_id());
-        number = kNoRecord;
-    }
     caches_.objects.write(object, number, *store_);
     const bool null_id = object.unique_id().is_null();
     index_->update_object_index(object.get_object_id(), object.get_timestamp(), object.get_object_type(),
@@ -143,15 +204,19 @@ void vellumcrest_database::write_object(vellumcrest_object& object)
 
 void vellumcrest_database::remove_object(std::uint64_t object_id)
 {
-    require_open("vellumcrest_database::remove_object");
+    constexpr const char* kFunction = "vellumcrest_database::remove_object";
+    require_open(kFunction);
+    if (refuse_change(kFunction))
+        return;
+    const std::uint32_t number = index_->lookup_object_record(object_id);
+    if (number == kNoRecord || !record_holds_key(caches_.objects, kFunction, number, "object",
+                                                 [&](const vellumcrest_object& stored) {
+                                                     return stored.get_object_id() == object_id;
+                                                 }))
+        return;
     unwritten_verifications_.erase(object_id);
     checked_objects_.erase(object_id);
-    const std::uint32_t number = index_->lookup_object_record(object_id);
-    if (number == kNoRecord)
-        return;
-    // A record that holds another object stays for its owner.
-    if (misfiled_records_.count(number) == 0)
-        caches_.objects.remove(number, *store_);
+    caches_.objects.remove(number, *store_);
     index_->remove_object_index(object_id);
 }
 
@@ -172,9 +237,14 @@ vellumcrest_database::fetch_object_private_data(const std::string& user_name, st
 
 void vellumcrest_database::write_object_private_data(vellumcrest_object_private_data& record)
 {
-    require_open("vellumcrest_database::write_object_private_data");
+    constexpr const char* kFunction = "vellumcrest_database::write_object_private_data";
+    require_open(kFunction);
+    if (refuse_change(kFunction))
+        return;
     std::uint32_t number =
         index_->lookup_object_private_data_record(record.get_username(), record.get_object_id());
+    if (!holds_private_data(kFunction, number, record.get_username(), record.get_object_id()))
+        return;
     caches_.object_private_data.write(record, number, *store_);
     index_->update_object_private_data_index(record.get_username(), record.get_object_id(),
                                              record.get_timestamp(), number);
@@ -198,9 +268,14 @@ vellumcrest_database::fetch_cached_reconstructed_version(std::uint64_t object_id
 void vellumcrest_database::write_cached_reconstructed_version(
     vellumcrest_cached_reconstructed_version& record)
 {
-    require_open("vellumcrest_database::write_cached_reconstructed_version");
+    constexpr const char* kFunction = "vellumcrest_database::write_cached_reconstructed_version";
+    require_open(kFunction);
+    if (refuse_change(kFunction))
+        return;
     std::uint32_t number =
         index_->lookup_cached_reconstructed_version_record(record.object_id, record.version_id);
+    if (!holds_cached_version(kFunction, number, record.object_id, record.version_id))
+        return;
     caches_.cached_versions.write(record, number, *store_);
     index_->update_cached_reconstructed_version_index(record.object_id, record.version_id, number);
 }
@@ -208,9 +283,12 @@ void vellumcrest_database::write_cached_reconstructed_version(
 void vellumcrest_database::remove_cached_reconstructed_version(std::uint64_t object_id,
                                                                std::uint32_t version_id)
 {
-    require_open("vellumcrest_database::remove_cached_reconstructed_version");
+    constexpr const char* kFunction = "vellumcrest_database::remove_cached_reconstructed_version";
+    require_open(kFunction);
+    if (refuse_change(kFunction))
+        return;
     const std::uint32_t number = index_->lookup_cached_reconstructed_version_record(object_id, version_id);
-    if (number == kNoRecord)
+    if (number == kNoRecord || !holds_cached_version(kFunction, number, object_id, version_id))
         return;
     caches_.cached_versions.remove(number, *store_);
     index_->remove_cached_reconstructed_version_index(object_id, version_id);
@@ -220,10 +298,17 @@ void vellumcrest_database::remove_cached_reconstructed_versions(std::uint64_t ob
                                                                 std::uint32_t kept_version_id,
                                                                 std::vector<std::uint32_t>& removed)
 {
-    require_open("vellumcrest_database::remove_cached_reconstructed_versions");
+    constexpr const char* kFunction = "vellumcrest_database::remove_cached_reconstructed_versions";
+    require_open(kFunction);
+    if (refuse_change(kFunction))
+        return;
     std::vector<std::uint32_t> numbers;
     index_->lookup_cached_reconstructed_version_records(object_id, kept_version_id, removed, numbers);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (!holds_cached_version(kFunction, numbers[i], object_id, removed[i])) {
+            removed.resize(i);
+            return;
+        }
         caches_.cached_versions.remove(numbers[i], *store_);
         index_->remove_cached_reconstructed_version_index(object_id, removed[i]);
     }
@@ -237,17 +322,16 @@ vellumcrest_database::fetch_persistent_state(std::uint32_t state_id)
     if (number == kNoRecord)
         return nullptr;
     std::unique_ptr<vellumcrest_persistent_state> out;
+    if (unusable_)
+        return nullptr;
     if (!vc::database::read_typed_record(*store_, number, out)) {
         LogMessageFormat("vellumcrest_database::fetch_persistent_state: record %u does not read", number);
         damaged_record_seen_ = true;
         return nullptr;
     }
     if (out->get_state_id() != state_id) {
-        LogMessageFormat(
-            "vellumcrest_database::fetch_persistent_state: record %u holds another state than its "
-            "index entry names",
-            number);
-        damaged_record_seen_ = true;
+        note_misfiled_record("vellumcrest_database::fetch_persistent_state", number, "state");
+        rebuild_damaged_index("vellumcrest_database::fetch_persistent_state");
         return nullptr;
     }
     out->set_record_number(number);
@@ -256,8 +340,21 @@ vellumcrest_database::fetch_persistent_state(std::uint32_t state_id)
 
 void vellumcrest_database::write_persistent_state(vellumcrest_persistent_state& record)
 {
-    require_open("vellumcrest_database::write_persistent_state");
+    constexpr const char* kFunction = "vellumcrest_database::write_persistent_state";
+    require_open(kFunction);
+    if (refuse_change(kFunction))
+        return;
     std::uint32_t number = index_->lookup_persistent_state_record(record.get_state_id());
+    if (number != kNoRecord) {
+        std::unique_ptr<vellumcrest_persistent_state> stored;
+        if (vc::database::read_typed_record(*store_, number, stored) &&
+            stored->get_state_id() != record.get_state_id()) {
+            note_misfiled_record(kFunction, number, "state");
+            LogMessageFormat("%s: refused: the database index is damaged", kFunction);
+            rebuild_damaged_index(kFunction);
+            return;
+        }
+    }
     vc::database::write_object_record(*store_, record, number);
     index_->update_persistent_state_index(record.get_state_id(), number);
 }

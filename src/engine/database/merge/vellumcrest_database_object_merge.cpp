@@ -130,7 +130,12 @@ vc::Status vellumcrest_database::merge_local_objects(const vellumcrest_object_me
         write_last_known_object_timestamp(newest);
     if (largest_private_data_timestamp > global_values_->last_known_object_private_data_timestamp)
         write_last_known_object_private_data_timestamp(largest_private_data_timestamp);
-    commit_transaction();
+    if (!commit_transaction()) {
+        // Nothing of the batch is kept, the last-known timestamps neither:
+        // the next synchronisation brings it again.
+        outcome = vellumcrest_object_merge_outcome{};
+        return vc::refuse(kMergeLocalObjects, "the database index was found damaged: nothing merged");
+    }
 
     for (const auto& [object_id, size] : cuts.rolled_back)
         rollback_version_datastream(object_id, static_cast<std::uint64_t>(size));

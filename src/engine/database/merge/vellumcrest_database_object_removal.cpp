@@ -12,20 +12,30 @@ void vellumcrest_database::remove_local_object(bool in_transaction, std::uint64_
 {
     CriticalSectionLock held(&critical_section_);
     require_open("vellumcrest_database::remove_local_object");
-    if (!in_transaction)
-        begin_transaction();
-    for (const std::uint64_t object_id : object_ids) {
-        remove_object(object_id);
-        remove_every_cached_reconstructed_version(object_id);
-        mark_object_removed(object_id);
-    }
-    if (timestamp > global_values_->last_known_object_timestamp)
-        write_last_known_object_timestamp(timestamp);
-    remove_object_private_data(true, object_ids);
-    if (in_transaction)
+    const auto remove = [&] {
+        for (const std::uint64_t object_id : object_ids) {
+            remove_object(object_id);
+            remove_every_cached_reconstructed_version(object_id);
+            mark_object_removed(object_id);
+        }
+        if (timestamp > global_values_->last_known_object_timestamp)
+            write_last_known_object_timestamp(timestamp);
+        remove_object_private_data(true, object_ids);
+    };
+    if (in_transaction) {
+        remove();
         return;
-    commit_transaction();
-    delete_removed_object_files(object_ids);
+    }
+    // A damaged index found part way aborts the removal, and the index is
+    // rebuilt from the records: the removal then runs once more under it.
+    for (int attempt = 0; attempt < 2 && !unusable_; ++attempt) {
+        begin_transaction();
+        remove();
+        if (commit_transaction()) {
+            delete_removed_object_files(object_ids);
+            return;
+        }
+    }
 }
 
 void vellumcrest_database::remove_every_cached_reconstructed_version(std::uint64_t object_id)
@@ -48,7 +58,9 @@ void vellumcrest_database::remove_object_private_data(bool in_transaction,
         begin_transaction();
     for (const std::uint64_t object_id : object_ids) {
         const std::uint32_t number = index_->lookup_object_private_data_record(user_name, object_id);
-        if (number == vellumcrest_database_index::kNoRecord)
+        if (number == vellumcrest_database_index::kNoRecord || refuse_change(kFunction))
+            continue;
+        if (!holds_private_data(kFunction, number, user_name, object_id))
             continue;
         caches_.object_private_data.remove(number, *store_);
         index_->remove_object_private_data_index(user_name, object_id);

@@ -515,8 +515,13 @@ public:
     // True while the session-end callback runs for this client: a process
     // with several clients hands each end to the user interface of its own.
     bool is_storing_at_session_end() const { return storing_at_session_end_.load(); }
-    // The most object notices held while the object synchronisation runs.
+    // The most object notices held while the object synchronisation runs,
+    // and the most bytes (as received) they may hold together: a notice may
+    // be a message of several megabytes.
     static constexpr std::size_t kHeldObjectNoticeLimit = 1024;
+    static constexpr std::size_t kHeldObjectNoticeByteLimit = std::size_t{64} << 20;
+    // Lowers the byte limit of held notices (tests hold a few small ones).
+    void set_held_object_notice_byte_limit(std::size_t limit) { held_object_notice_byte_limit_ = limit; }
     // --- end connection, login and synchronisation ---
 
 protected:
@@ -865,9 +870,11 @@ private:
         std::vector<std::unique_ptr<vellumcrest_object>> objects;
         std::vector<std::uint64_t> deleted_ids;
         std::uint64_t deletion_timestamp = 0;
+        std::size_t bytes = 0; // the message's size as received
     };
     // True when the notice was held (the object synchronisation runs). Past
-    // kHeldObjectNoticeLimit notices, the held ones are dropped instead and
+    // kHeldObjectNoticeLimit notices or held_object_notice_byte_limit_
+    // bytes, the held ones are dropped instead and
     // the synchronisation runs once more from where it ended, which brings
     // what they carried.
     bool hold_object_notice(const char* handler, held_object_notice& notice);
@@ -882,6 +889,10 @@ private:
     bool objects_synchronised_ = false;
     bool held_object_notices_dropped_ = false;
     std::vector<held_object_notice> held_object_notices_;
+    std::size_t held_object_notice_bytes_ = 0;
+    std::size_t held_object_notice_byte_limit_ = kHeldObjectNoticeByteLimit;
+    // The size of the message being handled (transport thread).
+    std::size_t received_message_bytes_ = 0;
     // Server objects merged with the client's context; the ids refused come
     // back in the outcome.
     vc::Status merge_notified_objects(std::vector<std::unique_ptr<vellumcrest_object>>& objects,

@@ -177,7 +177,12 @@ void vellumcrest_client::on_client_message(const std::uint8_t* bytes, std::uint3
                    " not handled yet, ignored");
         return;
     }
+    received_message_bytes_ = length;
     (this->*entry->handler)(*message);
+    // A damaged data file found while handling it: nothing more is stored,
+    // so the session ends as on other damaged data.
+    if (database_ != nullptr && database_->is_unusable() && !disconnect_requested_)
+        end_session("invalid database");
 }
 
 void vellumcrest_client::disconnect_session()

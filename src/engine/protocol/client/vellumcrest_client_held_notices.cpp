@@ -29,15 +29,22 @@ bool vellumcrest_client::hold_object_notice(const char* handler, held_object_not
         return false;
     if (held_object_notices_dropped_)
         return true;
-    if (held_object_notices_.size() >= kHeldObjectNoticeLimit) {
-        LogMessage(std::string(handler) + ": more than " + std::to_string(kHeldObjectNoticeLimit) +
-                   " object notices during the object synchronisation: dropped, the synchronisation runs "
-                   "once more");
+    const bool too_many = held_object_notices_.size() >= kHeldObjectNoticeLimit;
+    const bool too_large =
+        notice.bytes >
+        held_object_notice_byte_limit_ - std::min(held_object_notice_bytes_, held_object_notice_byte_limit_);
+    if (too_many || too_large) {
+        LogMessage(std::string(handler) + ": more than " +
+                   (too_many ? std::to_string(kHeldObjectNoticeLimit) + " object notices"
+                             : std::to_string(held_object_notice_byte_limit_) + " bytes of object notices") +
+                   " during the object synchronisation: dropped, the synchronisation runs once more");
         held_object_notices_.clear();
+        held_object_notice_bytes_ = 0;
         held_object_notices_dropped_ = true;
         return true;
     }
     LogMessage(std::string(handler) + ": object notice held until the object synchronisation ends");
+    held_object_notice_bytes_ += notice.bytes;
     held_object_notices_.push_back(std::move(notice));
     return true;
 }
@@ -47,6 +54,7 @@ void vellumcrest_client::clear_held_object_notices()
     objects_synchronised_ = false;
     held_object_notices_dropped_ = false;
     held_object_notices_.clear();
+    held_object_notice_bytes_ = 0;
 }
 
 bool vellumcrest_client::end_object_synchronisation()
@@ -61,6 +69,7 @@ bool vellumcrest_client::end_object_synchronisation()
     objects_synchronised_ = true;
     std::vector<held_object_notice> held = std::move(held_object_notices_);
     held_object_notices_.clear();
+    held_object_notice_bytes_ = 0;
     for (held_object_notice& notice : held) {
         if (notice.code == 0x2a)
             merge_held_deletion(notice);

@@ -263,7 +263,8 @@ void vellumcrest_client::handle_create_objects_notification(msg& message)
     for (auto& object : notification.objects)
         if (object)
             objects.push_back(std::move(object));
-    held_object_notice held{0x26, notification.request_id, notification.user_name, std::move(objects), {}, 0};
+    held_object_notice held{0x26, notification.request_id, notification.user_name, std::move(objects), {},
+                            0,    received_message_bytes_};
     if (hold_object_notice(kHandler, held))
         return;
     objects = std::move(held.objects);
@@ -298,7 +299,8 @@ void vellumcrest_client::handle_modify_objects_notification(msg& message)
     for (const auto& object : objects)
         if (object->audits_override_lock())
             abort_request_upload_object_version(static_cast<std::int64_t>(object->get_object_id()));
-    held_object_notice held{0x29, notification.request_id, notification.user_name, std::move(objects), {}, 0};
+    held_object_notice held{0x29, notification.request_id, notification.user_name, std::move(objects), {},
+                            0,    received_message_bytes_};
     if (hold_object_notice(kHandler, held))
         return;
     objects = std::move(held.objects);
@@ -321,8 +323,13 @@ void vellumcrest_client::handle_delete_objects_notification(msg& message)
         abort_request_upload_object_version(static_cast<std::int64_t>(id));
     for (const std::uint64_t id : notification.object_ids)
         abort_request_download_object_versions(static_cast<std::int64_t>(id));
-    held_object_notice held{0x2a, notification.request_id, notification.user_name,
-                            {},   notification.object_ids, notification.deletion_timestamp};
+    held_object_notice held{0x2a,
+                            notification.request_id,
+                            notification.user_name,
+                            {},
+                            notification.object_ids,
+                            notification.deletion_timestamp,
+                            received_message_bytes_};
     if (hold_object_notice(kHandler, held))
         return;
     vellumcrest_database& local = database();
