@@ -13,24 +13,6 @@ namespace {
 class ClientNoticesDuringSync : public ClientWithOfficeMembers
 {
 protected:
-    // The whole object after act, as the office serves it once the change
-    // is stored.
-    std::unique_ptr<vellumcrest_object> served_after(vellumcrest_object& full, std::uint64_t timestamp,
-                                                     const std::function<void(vellumcrest_object&)>& act)
-    {
-        std::uint32_t base = 0;
-        for (const auto& audit : full.audits())
-            base = std::max(base, audit->get_sequence_number());
-        auto copy = full.clone();
-        act(*copy);
-        copy->set_timestamp(timestamp);
-        for (const auto& audit : copy->audits())
-            if (audit->get_sequence_number() > base)
-                audit->set_time(static_cast<std::int64_t>(timestamp));
-        copy->set_lock_token(0);
-        return copy;
-    }
-
     std::string lock_holder(std::int64_t object_id)
     {
         vellumcrest_object_info info;

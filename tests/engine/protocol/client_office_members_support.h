@@ -131,18 +131,31 @@ protected:
     std::unique_ptr<vellumcrest_object> change_of(vellumcrest_object& full, std::uint64_t timestamp,
                                                   const std::function<void(vellumcrest_object&)>& act)
     {
-        std::uint32_t base = 0;
-        for (const auto& audit : full.audits())
-            base = std::max(base, audit->get_sequence_number());
+        auto change = served_after(full, timestamp, act)->get_change(newest_audit(full));
+        change->set_lock_token(0);
+        return change;
+    }
+    // The whole object after act, as the office serves it once the change
+    // is stored.
+    std::unique_ptr<vellumcrest_object> served_after(vellumcrest_object& full, std::uint64_t timestamp,
+                                                     const std::function<void(vellumcrest_object&)>& act)
+    {
+        const std::uint32_t base = newest_audit(full);
         auto copy = full.clone();
         act(*copy);
         copy->set_timestamp(timestamp);
         for (const auto& audit : copy->audits())
             if (audit->get_sequence_number() > base)
                 audit->set_time(static_cast<std::int64_t>(timestamp));
-        auto change = copy->get_change(base);
-        change->set_lock_token(0);
-        return change;
+        copy->set_lock_token(0);
+        return copy;
+    }
+    static std::uint32_t newest_audit(vellumcrest_object& object)
+    {
+        std::uint32_t newest = 0;
+        for (const auto& audit : object.audits())
+            newest = std::max(newest, audit->get_sequence_number());
+        return newest;
     }
 
     // A chat the member opens with the participants, as the server relays

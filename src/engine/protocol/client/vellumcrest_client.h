@@ -882,7 +882,8 @@ private:
     // merged (true), or another round was asked for (false).
     bool end_object_synchronisation();
     void merge_held_changes(held_object_notice& notice);
-    void merge_held_deletion(const held_object_notice& notice);
+    // A deletion notice, merged at once or after the synchronisation held it.
+    void merge_object_deletion(const held_object_notice& notice);
     void clear_held_object_notices() override;
     // Set once this session's object synchronisation has ended (transport
     // thread, client lock held); object notices before that are held.

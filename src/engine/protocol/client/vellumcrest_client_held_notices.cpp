@@ -72,7 +72,7 @@ bool vellumcrest_client::end_object_synchronisation()
     held_object_notice_bytes_ = 0;
     for (held_object_notice& notice : held) {
         if (notice.code == 0x2a)
-            merge_held_deletion(notice);
+            merge_object_deletion(notice);
         else
             merge_held_changes(notice);
     }
@@ -111,7 +111,7 @@ void vellumcrest_client::merge_held_changes(held_object_notice& notice)
                             outcome.refused_object_ids, notice.code == 0x29);
 }
 
-void vellumcrest_client::merge_held_deletion(const held_object_notice& notice)
+void vellumcrest_client::merge_object_deletion(const held_object_notice& notice)
 {
     vellumcrest_database& local = database();
     local.remove_local_object(false, notice.deletion_timestamp, notice.deleted_ids);

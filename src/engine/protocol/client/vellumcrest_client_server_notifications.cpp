@@ -332,17 +332,5 @@ void vellumcrest_client::handle_delete_objects_notification(msg& message)
                             received_message_bytes_};
     if (hold_object_notice(kHandler, held))
         return;
-    vellumcrest_database& local = database();
-    local.remove_local_object(false, notification.deletion_timestamp, notification.object_ids);
-
-    auto record = std::make_unique<vellumcrest_client_notification_data>();
-    record->user_name = notification.user_name;
-    for (const std::uint64_t id : notification.object_ids)
-        record->object_ids.push_back(static_cast<std::int64_t>(id));
-    record->last_known_object_timestamp =
-        static_cast<std::int64_t>(local.fetch_last_known_object_timestamp());
-    record->last_known_private_data_timestamp =
-        static_cast<std::int64_t>(local.fetch_last_known_object_private_data_timestamp());
-    const std::int32_t data_id = store_notification_data(std::move(record));
-    send_notification(0x2a, notification.request_id, data_id);
+    merge_object_deletion(held);
 }
