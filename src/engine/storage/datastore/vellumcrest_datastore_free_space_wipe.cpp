@@ -19,7 +19,7 @@ vc::Status vellumcrest_datastore::wipe_free_blocks()
     // free list stay as they are, so a power loss part-way leaves some free
     // blocks zeroed and others not, both sound. No log is needed; none is
     // pending at this point of the open.
-    std::uint8_t* const work = work_buffer_.data();
+    std::uint8_t* const work = work_area();
     std::uint32_t wiped = 0;
     for (const auto& [offset, size] : index_->free_by_start()) {
         bool dirty = false;
