@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -15,9 +17,9 @@
 #include <system_error>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fuzz {
@@ -96,22 +98,34 @@ private:
         return ::close(fd) == 0 && done == bytes.size();
     }
 
-    // Removes every entry of the folder that the snapshot does not name.
+    // Removes every entry of the folder that the snapshot does not name. The
+    // folder is listed into a buffer on the stack: opendir() allocates one
+    // of 32 KiB per call, which the sanitizers make cost more than the rest
+    // of the listing.
     bool remove_strangers(const std::string& path, const std::string& folder) const
     {
-        DIR* const listing = ::opendir(path.c_str());
-        if (listing == nullptr)
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
             return false;
         std::vector<std::string> strangers;
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const std::string relative = folder.empty() ? name : folder + "/" + name;
-            if (folders_.count(relative) == 0 && files_.count(relative) == 0)
-                strangers.push_back(path + "/" + name);
+        alignas(8) char listing[4096];
+        long got = 0;
+        while ((got = ::syscall(SYS_getdents64, fd, listing, sizeof listing)) > 0) {
+            for (long at = 0; at < got;) {
+                std::uint16_t length = 0;
+                std::memcpy(&length, listing + at + kLengthOffset, sizeof length);
+                const std::string name = listing + at + kNameOffset;
+                at += length;
+                if (name == "." || name == "..")
+                    continue;
+                const std::string relative = folder.empty() ? name : folder + "/" + name;
+                if (folders_.count(relative) == 0 && files_.count(relative) == 0)
+                    strangers.push_back(path + "/" + name);
+            }
         }
-        ::closedir(listing);
+        ::close(fd);
+        if (got < 0)
+            return false;
         for (const std::string& stranger : strangers) {
             std::error_code error;
             std::filesystem::remove_all(stranger, error);
@@ -120,6 +134,11 @@ private:
         }
         return true;
     }
+
+    // The kernel's directory record: inode (8 bytes), offset (8), record
+    // length (2), type (1), then the name, ended by a zero byte.
+    static constexpr long kLengthOffset = 16;
+    static constexpr long kNameOffset = 19;
 
     std::set<std::string> folders_; // relative paths, "" for the root
     std::map<std::string, std::string> files_;
