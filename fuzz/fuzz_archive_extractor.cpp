@@ -6,13 +6,16 @@
 // - plain ("PLN:" first): the input is the archive's plain content, and a
 //   valid archive is written around it under a fixed phrase, so that the
 //   directory parser, the names, the sizes and the inflating of the entries
-//   are what is fuzzed. After the tag: an entry count byte (at most 4 are
-//   taken), per entry its zlib stream's length (u16), the stream and the
-//   uncompressed size its header states (u64); the rest is the directory
+//   are what is fuzzed. After the tag: an entry count byte (its low four
+//   bits, at most 4 are taken; its high four bits make every entry's header
+//   state a stream that many half headers longer than it is, over the next
+//   entry's header), per entry its zlib stream's length (u16), the stream and
+//   the uncompressed size its header states (u64); the rest is the directory
 //   record. Entry headers lie at fixed places after the key header, in order.
 // Either way the archive is opened, unlocked, its directory read and every
-// entry extracted into a sink that counts bytes. The seeds are archives of
-// the writer without a phrase (raw) and forged plain layouts.
+// entry extracted into a sink that counts bytes; the archive is read about
+// once, whatever its headers claim. The seeds are archives of the writer
+// without a phrase (raw) and forged plain layouts.
 #include "extractor/archive_reader.h"
 #include "support/forged_password_archive.h"
 
@@ -23,6 +26,7 @@
 
 namespace {
 
+namespace fmt = vc::archive_format;
 namespace forge = vc::test::forged_archive;
 
 constexpr char kPlainTag[] = "PLN:";
@@ -32,6 +36,24 @@ struct CountingSink
 {
     std::uint64_t bytes = 0;
 };
+
+// The archive in memory, and how much of it the reader has read.
+struct CountingArchive
+{
+    const std::uint8_t* bytes;
+    std::size_t size;
+    std::uint64_t read = 0;
+};
+
+bool ReadCounting(void* context, std::uint64_t offset, void* out, std::size_t length)
+{
+    auto* archive = static_cast<CountingArchive*>(context);
+    if (offset > archive->size || length > archive->size - offset)
+        return false;
+    std::memcpy(out, archive->bytes + offset, length);
+    archive->read += length;
+    return true;
+}
 
 // The plain layout after the tag, wrapped in a valid archive.
 std::vector<std::uint8_t> WrapPlainLayout(const std::uint8_t* data, std::size_t size)
@@ -44,8 +66,9 @@ std::vector<std::uint8_t> WrapPlainLayout(const std::uint8_t* data, std::size_t 
     };
     std::uint64_t count = 0;
     take(1, count);
+    const std::uint64_t overstated = (count >> 4) * (fmt::kEntryHeaderSize / 2);
     std::vector<forge::ForgedEntry> entries;
-    for (std::uint64_t i = 0; i < count % 5; ++i) {
+    for (std::uint64_t i = 0; i < (count & 0x0F) % 5; ++i) {
         std::uint64_t length = 0;
         take(2, length);
         forge::ForgedEntry entry;
@@ -53,6 +76,8 @@ std::vector<std::uint8_t> WrapPlainLayout(const std::uint8_t* data, std::size_t 
         entry.stream.assign(data + at, data + at + available);
         at += available;
         take(8, entry.size);
+        if (overstated > 0)
+            entry.stated_stream_length = entry.stream.size() + overstated;
         entries.push_back(std::move(entry));
     }
     forge::ForgeOptions options;
@@ -64,8 +89,11 @@ std::vector<std::uint8_t> WrapPlainLayout(const std::uint8_t* data, std::size_t 
 void Extract(const std::uint8_t* data, std::size_t size, const char* phrase)
 {
     using vc::extractor::ArchiveError;
-    vc::extractor::MemoryArchive memory{data, size};
-    const vc::extractor::ArchiveSource source = vc::extractor::MakeMemorySource(memory);
+    CountingArchive archive{data, size};
+    vc::extractor::ArchiveSource source;
+    source.context = &archive;
+    source.read_at = &ReadCounting;
+    source.size = size;
     vc::extractor::ArchiveReader reader(source, 0);
     // Stored counts are the archive's to choose; a bound keeps each input quick.
     reader.SetMaximumRounds(64);
@@ -94,6 +122,10 @@ void Extract(const std::uint8_t* data, std::size_t size, const char* phrase)
             __builtin_trap();
         counter.bytes = 0;
     }
+    // Each entry's header is read twice (sizes, then extraction), its data
+    // and everything else once.
+    if (archive.read > 2 * std::uint64_t{size})
+        __builtin_trap();
 }
 
 } // namespace

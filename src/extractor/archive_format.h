@@ -51,8 +51,10 @@ inline constexpr std::uint32_t kMinimumStretchRounds = 10000;
 inline constexpr std::uint32_t kMinimumStretchMilliseconds = 1000;
 // The writer stretches for a second and stops here at the latest; the reader
 // refuses more before it stretches at all, so that an archive cannot keep it
-// busy for minutes. A second of stretching is a few million rounds today.
-inline constexpr std::uint32_t kMaximumStretchRounds = 1u << 26;
+// busy for minutes. A second of the writer's stretching is 3 to 5 million
+// rounds today; the ceiling stays close above that, and both keys at it
+// cost the extractor seconds.
+inline constexpr std::uint32_t kMaximumStretchRounds = 1u << 23;
 
 // The longest secret phrase, in bytes, that the wizard takes and the extractor
 // reads.

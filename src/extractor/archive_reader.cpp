@@ -386,6 +386,9 @@ ArchiveError ArchiveReader::ParseDirectory(std::uint8_t* record, std::uint32_t l
             !Fits(entry.header_offset, fmt::kEntryHeaderSize, directory_offset))
             return ArchiveError::kInvalidData;
         next_header = entry.header_offset + fmt::kEntryHeaderSize;
+        if (i > 0)
+            entries_[i - 1].data_limit = entry.header_offset;
+        entry.data_limit = directory_offset;
     }
     if (at != length)
         return ArchiveError::kInvalidData;
@@ -407,8 +410,10 @@ ArchiveError ArchiveReader::OpenEntryRecord(const ArchiveEntry& entry, std::uint
     const std::uint64_t size = Load64(record + 80);
     const std::uint64_t stream_length = Load64(record + 88);
     const std::uint64_t data_offset = entry.header_offset + fmt::kEntryHeaderSize;
+    // An entry's data lies between its header and the next one: a stream that
+    // ran over later entries would have each of them read again.
     if (size != entry.size || stream_length > source_.size ||
-        !Fits(data_offset, fmt::RoundUpToBlock(stream_length), source_.size) ||
+        !Fits(data_offset, fmt::RoundUpToBlock(stream_length), entry.data_limit) ||
         (stream_length == 0 && size != 0) || size > kMaximumInflation * stream_length + 64)
         return ArchiveError::kInvalidData;
     return ArchiveError::kNone;

@@ -48,6 +48,9 @@ struct ArchiveEntry
     ArchiveText name;
     std::uint64_t size = 0;
     std::uint64_t header_offset = 0;
+    // Where the entry's data must end at the latest: the next entry's header,
+    // or the directory after the last entry.
+    std::uint64_t data_limit = 0;
 };
 
 // Where an entry's bytes go. begin may refuse the entry (kExists, kWriteFailed);

@@ -55,11 +55,18 @@ int resolve_ipv4(const std::string& host, std::uint32_t& address)
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* results = nullptr;
     const int status = ::getaddrinfo(host.c_str(), nullptr, &hints, &results);
-    if (status != 0 || results == nullptr)
-        return status == 0 ? EHOSTUNREACH : (status < 0 ? -status : status);
+    if (status != 0)
+        return status;
+    if (results == nullptr)
+        return EAI_NONAME;
     address = ntohl(reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr.s_addr);
     ::freeaddrinfo(results);
     return 0;
+}
+
+std::string lookup_error_text(int code)
+{
+    return ::gai_strerror(code);
 }
 
 int resolve_stream_endpoints(const std::string& host, std::uint16_t port,

@@ -22,8 +22,12 @@ struct Ipv4Endpoint
 // Dotted-quad text ("127.0.0.1") to an address; false for anything else.
 bool parse_dotted_ipv4(const std::string& text, std::uint32_t& address);
 // Dotted-quad text, else the first IPv4 address the name resolves to. Returns
-// 0 or an error code (EAI_* values are mapped to a positive code).
+// 0 or the look-up's own error code (an EAI_* value, not an errno): say what
+// it means with lookup_error_text.
 int resolve_ipv4(const std::string& host, std::uint32_t& address);
+// The text of a look-up error code of resolve_ipv4 ("Name or service not
+// known").
+std::string lookup_error_text(int code);
 
 // An IPv4 or IPv6 address with its port, as the socket calls take it.
 struct StreamEndpoint
@@ -36,8 +40,8 @@ struct StreamEndpoint
     int family() const { return address.ss_family; }
 };
 // Every address a name or a numeric IPv4 or IPv6 text has for TCP, in the
-// resolver's order (which puts the preferred first). 0 or an error code as
-// for resolve_ipv4.
+// resolver's order (which puts the preferred first). 0 or an error code
+// (EAI_* values are mapped to a positive code).
 int resolve_stream_endpoints(const std::string& host, std::uint16_t port,
                              std::vector<StreamEndpoint>& endpoints);
 

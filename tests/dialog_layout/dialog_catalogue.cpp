@@ -30,7 +30,10 @@ std::vector<DialogEntry> EveryDialogEntry()
 
 std::vector<DialogNotOpened> DialogsNotOpened()
 {
-    return {};
+    return {
+        {"CompletingFileDialog",
+         "Qt's own file dialog with only its accept step changed: its texts and layout are Qt's"},
+    };
 }
 
 } // namespace vc::test

@@ -1,14 +1,18 @@
 // Another user's clear text on its way through search, the RTF writer, the
-// stored chat log and the message archive: no block that held it is freed
-// without being zeroed first.
+// stored chat log, the message archive and the quoting of an answer: no
+// block that held it is freed without being zeroed first.
 #include "freed_block_scan.h"
 
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/chat/state/stored_chat_log.h"
 #include "ui/components/rtf/rtf_writer.h"
 #include "ui/documents/model/wiped_text.h"
+#include "ui/documents/search/doc_search_documents.h"
 #include "ui/documents/search/doc_search_text.h"
+#include "ui/documents/search/doc_search_worker.h"
 #include "ui/messages/controller/message_archive_rtf.h"
+#include "ui/messages/controller/quote_text.h"
+#include "ui/messages/controller/reply_text.h"
 #include "ui/messages/model/message_metadata.h"
 #include "ui/messages/model/vellumcrest_message.h"
 #include "ui/messages/search/msg_search_worker.h"
@@ -157,6 +161,103 @@ TEST(OtherUsersTextFreed, AnArchiveBlockZeroesEveryCopyOfTheMessageAndNames)
     EXPECT_NE(bytes.find(kMarker), std::string::npos);
     WipePlainText(bytes);
     EXPECT_EQ(holding, 0u);
+}
+
+// A reply or forward quotes another user's body; the quote grows
+// line by line and every block it outgrows holds the body.
+TEST(OtherUsersTextFreed, QuotingABodyForAReplyZeroesEveryBlockItOutgrew)
+{
+    const std::string body = OtherUsersText(300);
+    std::string quoted;
+    std::size_t holding = 0;
+    std::size_t freed = 0;
+    {
+        const FreedBlockScan scan(kMarker);
+        quoted = vc::messages::QuoteText(body, "> ", 70);
+        holding = scan.blocks_holding_marker();
+        freed = scan.blocks_freed();
+    }
+    EXPECT_NE(quoted.find(kMarker), std::string::npos);
+    WipePlainText(quoted);
+    EXPECT_EQ(holding, 0u) << "of " << freed << " blocks freed";
+}
+
+// A reply or forward shows the original subject and body below its own
+// text, quoted or as they stand; every block the answer outgrows held them.
+TEST(OtherUsersTextFreed, AnAnswerZeroesEveryBlockItOutgrewWithOrWithoutQuoting)
+{
+    const std::string subject = OtherUsersText(4);
+    const std::string body = OtherUsersText(300, "\n");
+    const vc::messages::AnswerQuoting quoting{"> ", 70};
+    for (const vc::messages::AnswerQuoting* quoted :
+         {&quoting, static_cast<const vc::messages::AnswerQuoting*>(nullptr)}) {
+        SCOPED_TRACE(quoted != nullptr ? "quoted" : "as it stands");
+        std::string answer;
+        std::size_t holding = 0;
+        {
+            const FreedBlockScan scan(kMarker);
+            answer = vc::messages::AnswerText("Bob Brown (bob)", "Monday, 1 June 2026, 09:30",
+                                              "Alice Archer (alice)", subject, body, quoted);
+            holding = scan.blocks_holding_marker();
+        }
+        EXPECT_NE(answer.find(kMarker), std::string::npos);
+        WipePlainText(answer);
+        EXPECT_EQ(holding, 0u);
+    }
+}
+
+class NoProgress : public vc::shell::SearchProgress
+{
+public:
+    void ItemReached(std::size_t, std::size_t) override {}
+    void MatchesSoFar(std::size_t) override {}
+};
+
+// The document search compares a description and a status where they lie:
+// a plain copy, or a case-folded one, is another user's text freed without
+// being zeroed.
+TEST(OtherUsersTextFreed, TheDocumentSearchLeavesNoCopyOfADescriptionOrStatus)
+{
+    using vc::test::doc_search::SearchDocument;
+    using vc::test::doc_search::SearchDocuments;
+    SearchDocument document;
+    document.id = 7;
+    document.name = "Name";
+    document.description = OtherUsersText(8);
+    document.status = OtherUsersText(2);
+    const struct
+    {
+        const char* what;
+        bool in_description;
+        bool status_filter;
+    } cases[] = {
+        {"the description searched", true, false},
+        {"the status compared", false, true},
+        {"control: neither (holds without a fix)", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeEngine engine;
+        SearchDocuments documents(engine, {document});
+        vc::documents::DocSearchCriteria criteria;
+        criteria.text_filter = true;
+        criteria.text = "Absent";
+        criteria.in_name = true;
+        criteria.in_description = c.in_description;
+        criteria.status_filter = c.status_filter;
+        criteria.status = "ORCHID";
+        std::size_t holding = 0;
+        {
+            const FreedBlockScan scan(kMarker);
+            vc::documents::search::DocSearchWorker worker(engine, criteria, "alice");
+            std::atomic<bool> stop{false};
+            NoProgress progress;
+            vc::documents::search::DocSearchResults results;
+            worker.Run(stop, progress, results);
+            holding = scan.blocks_holding_marker();
+        }
+        EXPECT_EQ(holding, 0u);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct ForgedEntry
 {
     std::vector<std::uint8_t> stream; // the plain zlib stream
     std::uint64_t size = 0;           // the uncompressed size its header states
+    // The stream length its header states, when it lies about it.
+    std::optional<std::uint64_t> stated_stream_length = {};
 };
 
 struct ForgeOptions
@@ -238,7 +241,7 @@ private:
         Fill(record + 20, 2 * fmt::kKeySize + fmt::kBlockSize);
         Hmac(record + 36, entry.stream.data(), entry.stream.size(), record + 60);
         Put64(record + 80, entry.size);
-        Put64(record + 88, entry.stream.size());
+        Put64(record + 88, entry.stated_stream_length.value_or(entry.stream.size()));
         Hmac(mac_key_, record + 20, fmt::kEntryCheckedSize, record);
         std::uint8_t header[fmt::kEntryHeaderSize];
         Fill(header, fmt::kBlockSize);

@@ -39,14 +39,7 @@ protected:
     // notifications held back after it are released unless asked not to.
     bool log_in(bool unblock = true)
     {
-        msg_sr_sync_users users;
-        users.success = true;
-        users.complete = true;
-        users.users.push_back(alice_->clone());
-        users.users.push_back(bob_->clone_public());
-        users.users.push_back(carol_->clone_public());
-        if (!(start() && office_->login(77) && office_->answer<msg_cr_sync_users>(users) != nullptr &&
-              answer_complete<msg_cr_sync_objects, msg_sr_sync_objects>() &&
+        if (!(log_in_up_to_objects() && answer_complete<msg_cr_sync_objects, msg_sr_sync_objects>() &&
               answer_complete<msg_cr_sync_object_private_data, msg_sr_sync_object_private_data>() &&
               target_.wait_for(0x0f)))
             return false;
@@ -54,6 +47,19 @@ protected:
             client_.unblock_notifications();
         target_.clear();
         return true;
+    }
+
+    // Login and the users synchronisation: the client has asked for the
+    // changed objects.
+    bool log_in_up_to_objects()
+    {
+        msg_sr_sync_users users;
+        users.success = true;
+        users.complete = true;
+        users.users.push_back(alice_->clone());
+        users.users.push_back(bob_->clone_public());
+        users.users.push_back(carol_->clone_public());
+        return start() && office_->login(77) && office_->answer<msg_cr_sync_users>(users) != nullptr;
     }
 
     vellumcrest_user& member(const std::string& name)

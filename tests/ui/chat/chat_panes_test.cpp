@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -320,6 +321,33 @@ TEST(ChatLogPane, ALongLineWithoutABreakIsWrappedAnywhereAndShownWhole)
         EXPECT_TRUE(vc::test::LinesFitTheWidth(*pane.Control(), shown)) << c.what;
         EXPECT_GT(shown.layout()->lineCount(), 100) << c.what;
     }
+}
+
+// wrapping anywhere still never breaks inside one character, and a
+// base letter with thousands of combining marks is one character, which Qt
+// shapes and lays out at about 25 us a mark: this pane took 5 s for "a" and
+// 200,000 U+0301 (400 KB), 14 s for 400,000 and 18 s for 800,000 (1.6 MB),
+// frozen all along. What the pane shows must hold no character longer than
+// a line's bound.
+TEST(ChatLogPane, ALetterWithCountlessCombiningMarksIsNotShownAsOneCharacter)
+{
+    CLogPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    const QString line = "a" + QString(20'000, QChar(0x0301));
+    pane.ShowMessage(VellumcrestChat("bob", line.toStdString(), VellumcrestChat::kMessage), kChatStart);
+    qsizetype longest = 0;
+    for (QTextBlock block = pane.Control()->document()->begin(); block.isValid(); block = block.next()) {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, block.text());
+        qsizetype previous = 0;
+        for (qsizetype at = characters.toNextBoundary(); at >= 0; at = characters.toNextBoundary()) {
+            longest = std::max(longest, at - previous);
+            previous = at;
+        }
+    }
+    EXPECT_LE(longest, kLongestWrappedRun);
+    // The log saved is the log shown.
+    EXPECT_EQ(pane.GetRtfText(), pane.GetControlRtfText());
 }
 
 TEST(ChatLogPane, LongLinesOfWordsKeepBreakingBetweenWords)

@@ -353,6 +353,40 @@ TEST_F(HandoverChannelTest, AFloodOfSilentConnectionsIsCappedAndARealPeerIsStill
     EXPECT_LE(server.held_connections(), HandoverServer::kMaxHeldConnections);
 }
 
+// A real peer that has sent its whole request is not silent: a flood that
+// arrives right behind it does not drop it to make room.
+TEST_F(HandoverChannelTest, APeerWhoseWholeFrameWaitsIsAnsweredDespiteAFloodBehindIt)
+{
+    HandoverServer server;
+    ASSERT_TRUE(server.Listen(runtime_.path()));
+    server.SetSilenceMilliseconds(600000);
+    server.SetAnswers({[] { return std::string("alice - office"); }, nullptr, nullptr});
+    QLocalSocket real;
+    real.connectToServer(server.socket_path());
+    ASSERT_TRUE(real.waitForConnected(1000));
+    real.write(EncodeHandoverFrame(HandoverKind::Names, {}));
+    ASSERT_TRUE(real.waitForBytesWritten(1000));
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (std::size_t i = 0; i < HandoverServer::kMaxHeldConnections; ++i) {
+        flood.push_back(std::make_unique<QLocalSocket>());
+        flood.back()->connectToServer(server.socket_path());
+    }
+    HandoverFrameReader reader;
+    HandoverFrame frame;
+    bool answered = false;
+    const auto read_answer = [&] {
+        reader.Append(real.readAll());
+        answered = answered || reader.Next(frame) == HandoverFrameReader::Result::Frame;
+        return answered;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return read_answer() || real.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(read_answer());
+    EXPECT_EQ(frame.data, QByteArray("alice - office"));
+    EXPECT_FALSE(std::any_of(g_log.begin(), g_log.end(), [](const std::string& line) {
+        return line.find("too many connections held") != std::string::npos;
+    })) << "the peer with a whole frame waiting was dropped as silent";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Frames, HandoverBadPeerTest,
     ::testing::Values(BadPeer{"oversize", Header((1u << 20) + 1), false, false, "frame longer than 1 MiB"},

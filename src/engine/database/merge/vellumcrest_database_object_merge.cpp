@@ -92,6 +92,7 @@ vc::Status vellumcrest_database::merge_local_objects(const vellumcrest_object_me
             break;
         case received_object_result::refused:
             outcome.refused_object_ids.push_back(object_id);
+            outcome.refusals.add(vc::database::classify_change_refusal(merged.refusal_reason));
             break;
         }
 

@@ -2,6 +2,7 @@
 // What the synchronisation hands the database to merge one batch of server
 // objects, and what it gets back. The arrays and callbacks stay the
 // caller's; the database only reads them while the merge runs.
+#include "engine/database/merge/vellumcrest_change_refusals.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 
 #include <atomic>
@@ -71,6 +72,8 @@ struct vellumcrest_object_merge_outcome
     bool cancelled = false;
     // Objects refused one by one (each with a log line), in batch order.
     std::vector<std::uint64_t> refused_object_ids;
+    // The same refusals counted by kind.
+    vc::database::change_refusal_counts refusals;
     // Object ids of private-data records refused one by one.
     std::vector<std::uint64_t> refused_private_data_ids;
     // Objects removed: deleted by the server or no longer readable by the

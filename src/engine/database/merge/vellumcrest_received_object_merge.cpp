@@ -199,16 +199,19 @@ received_object_merge merge_received_object(vellumcrest_database& database,
     received_object_merge out;
     const std::uint64_t object_id = received.get_object_id();
     if (object_id == 0) {
-        (void)refuse_object(object_id, "no object id");
+        out.refusal_reason = "no object id";
+        (void)refuse_object(object_id, out.refusal_reason);
         return out;
     }
     if (received.get_timestamp() < last_known_timestamp) {
-        (void)refuse_object(object_id, "older than the last-known object timestamp");
+        out.refusal_reason = "older than the last-known object timestamp";
+        (void)refuse_object(object_id, out.refusal_reason);
         return out;
     }
     if (vc::Status status = merge_into_target(database, request, current_user, received, out); !status) {
         (void)refuse_object(object_id, status.reason());
         out = received_object_merge{};
+        out.refusal_reason = status.reason();
     }
     return out;
 }

@@ -33,6 +33,8 @@ struct received_object_merge
     // after the commit.
     bool versions_removed = false;
     std::int64_t total_versions_size = 0;
+    // Why a refused change was refused (logged as well).
+    std::string refusal_reason;
 };
 
 // Whether the list leaves the user without access: no entry, a removed entry

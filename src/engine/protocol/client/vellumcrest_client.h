@@ -515,6 +515,8 @@ public:
     // True while the session-end callback runs for this client: a process
     // with several clients hands each end to the user interface of its own.
     bool is_storing_at_session_end() const { return storing_at_session_end_.load(); }
+    // The most object notices held while the object synchronisation runs.
+    static constexpr std::size_t kHeldObjectNoticeLimit = 1024;
     // --- end connection, login and synchronisation ---
 
 protected:
@@ -847,6 +849,39 @@ private:
     // change before that is dropped with a log line (the object
     // synchronisation that follows brings the change).
     bool accept_object_notification(const char* handler);
+    // Object notices that come while the object synchronisation runs wait
+    // for its end: the stored copy a change carries on from may not have
+    // been brought yet (the change would be refused for a missing object or
+    // version, a parent or a signature it cannot check), and a merge would
+    // move the last-known object timestamp past changes the synchronisation
+    // has yet to bring. Once it ends, each held change it already brought
+    // is passed over with a log line, and the rest are merged and reported
+    // in the order they came.
+    struct held_object_notice
+    {
+        std::int32_t code = 0; // 0x26, 0x29 or 0x2a, as reported
+        std::int32_t request_id = 0;
+        std::string user_name;
+        std::vector<std::unique_ptr<vellumcrest_object>> objects;
+        std::vector<std::uint64_t> deleted_ids;
+        std::uint64_t deletion_timestamp = 0;
+    };
+    // True when the notice was held (the object synchronisation runs). Past
+    // kHeldObjectNoticeLimit notices, the held ones are dropped instead and
+    // the synchronisation runs once more from where it ended, which brings
+    // what they carried.
+    bool hold_object_notice(const char* handler, held_object_notice& notice);
+    // The object synchronisation reached its end: the held notices are
+    // merged (true), or another round was asked for (false).
+    bool end_object_synchronisation();
+    void merge_held_changes(held_object_notice& notice);
+    void merge_held_deletion(const held_object_notice& notice);
+    void clear_held_object_notices() override;
+    // Set once this session's object synchronisation has ended (transport
+    // thread, client lock held); object notices before that are held.
+    bool objects_synchronised_ = false;
+    bool held_object_notices_dropped_ = false;
+    std::vector<held_object_notice> held_object_notices_;
     // Server objects merged with the client's context; the ids refused come
     // back in the outcome.
     vc::Status merge_notified_objects(std::vector<std::unique_ptr<vellumcrest_object>>& objects,

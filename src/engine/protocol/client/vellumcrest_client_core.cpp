@@ -94,6 +94,7 @@ void vellumcrest_client_core::reset_session(bool zero)
     clear_outstanding_requests();
     clear_transfers();
     clear_chat_sessions();
+    clear_held_object_notices();
 }
 
 void vellumcrest_client_core::reset_synchronization_state()
@@ -133,6 +134,18 @@ vellumcrest_client_core::take_synchronization_summary(std::int64_t object_timest
     summary->last_known_private_data_timestamp = private_data_timestamp;
     reset_synchronization_state();
     return summary;
+}
+
+void vellumcrest_client_core::count_refused_changes(const vc::database::change_refusal_counts& refusals)
+{
+    CriticalSectionLock guard(&lock_);
+    refused_changes_.add(refusals);
+}
+
+vc::database::change_refusal_counts vellumcrest_client_core::refused_change_counts() const
+{
+    CriticalSectionLock guard(&lock_);
+    return refused_changes_;
 }
 
 std::size_t vellumcrest_client_core::changed_object_count() const

@@ -5,6 +5,7 @@
 // slots, the lazily loaded parameters, user activities, the synchronisation
 // bookkeeping and the frame every response handler runs in. The facade
 // (vellumcrest_client) adds the connection and the database on top.
+#include "engine/database/merge/vellumcrest_change_refusals.h"
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/serialization/vellumcrest_serialized_object.h"
 #include "engine/foundation/threading/vellumcrest_critical_section.h"
@@ -173,6 +174,11 @@ public:
     std::unique_ptr<vellumcrest_client_notification_data>
     take_synchronization_summary(std::int64_t object_timestamp, std::int64_t private_data_timestamp);
 
+    // Every received object change the database refused in this client's
+    // sessions (synchronisation, notices and answers), counted by kind.
+    void count_refused_changes(const vc::database::change_refusal_counts& refusals);
+    vc::database::change_refusal_counts refused_change_counts() const;
+
     // --- response handlers ---
     // The frame of every response handler: online and ready or fatal (naming
     // the handler); a refusal logs the prefix and the server's text, frees the
@@ -223,6 +229,7 @@ protected:
     virtual std::unique_ptr<vellumcrest_serialized_object> read_current_user_private_data();
     virtual void clear_transfers() {}
     virtual void clear_chat_sessions() {}
+    virtual void clear_held_object_notices() {}
 
 private:
     void deliver(std::int32_t code, std::int32_t a, std::int32_t b) const;
@@ -264,4 +271,5 @@ private:
     std::int64_t sync_start_object_timestamp_ = 0;
     std::int64_t sync_start_private_data_timestamp_ = 0;
     std::unordered_map<std::int64_t, bool> changed_object_ids_;
+    vc::database::change_refusal_counts refused_changes_;
 };

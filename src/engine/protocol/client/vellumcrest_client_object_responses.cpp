@@ -74,6 +74,7 @@ vc::Status vellumcrest_client::merge_object_response(
     vellumcrest_object_merge_outcome outcome;
     if (const vc::Status merged = database().merge_local_objects(merge, outcome); !merged)
         return merged;
+    count_refused_changes(outcome.refusals);
     if (outcome.cancelled)
         return vc::Status::refused("the merge was cancelled");
     if (!outcome.refused_object_ids.empty())

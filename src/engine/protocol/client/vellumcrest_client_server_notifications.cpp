@@ -9,6 +9,8 @@
 // Object notices that arrive between authentication and the end of the
 // users synchronisation find no current user to merge for: they are dropped
 // with a log line, and the object synchronisation brings the same changes.
+// Those that arrive while the object synchronisation runs wait for its end
+// (vellumcrest_client_held_notices.cpp).
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/merge/vellumcrest_object_merge_request.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
@@ -216,7 +218,9 @@ vellumcrest_client::merge_notified_objects(std::vector<std::unique_ptr<vellumcre
     merge.progress = [this](std::uint64_t, std::uint64_t, std::uint32_t per_mille, std::uint32_t) {
         send_notification(0x30, static_cast<std::int32_t>(per_mille), 0);
     };
-    return database().merge_local_objects(merge, outcome);
+    const vc::Status merged = database().merge_local_objects(merge, outcome);
+    count_refused_changes(outcome.refusals);
+    return merged;
 }
 
 void vellumcrest_client::report_notified_objects(
@@ -259,6 +263,10 @@ void vellumcrest_client::handle_create_objects_notification(msg& message)
     for (auto& object : notification.objects)
         if (object)
             objects.push_back(std::move(object));
+    held_object_notice held{0x26, notification.request_id, notification.user_name, std::move(objects), {}, 0};
+    if (hold_object_notice(kHandler, held))
+        return;
+    objects = std::move(held.objects);
     vellumcrest_object_merge_outcome outcome;
     if (const vc::Status merged = merge_notified_objects(objects, outcome); !merged) {
         LogMessage(std::string(kHandler) + ": " + merged.reason());
@@ -290,6 +298,10 @@ void vellumcrest_client::handle_modify_objects_notification(msg& message)
     for (const auto& object : objects)
         if (object->audits_override_lock())
             abort_request_upload_object_version(static_cast<std::int64_t>(object->get_object_id()));
+    held_object_notice held{0x29, notification.request_id, notification.user_name, std::move(objects), {}, 0};
+    if (hold_object_notice(kHandler, held))
+        return;
+    objects = std::move(held.objects);
     vellumcrest_object_merge_outcome outcome;
     if (const vc::Status merged = merge_notified_objects(objects, outcome); !merged) {
         LogMessage(std::string(kHandler) + ": " + merged.reason());
@@ -309,6 +321,10 @@ void vellumcrest_client::handle_delete_objects_notification(msg& message)
         abort_request_upload_object_version(static_cast<std::int64_t>(id));
     for (const std::uint64_t id : notification.object_ids)
         abort_request_download_object_versions(static_cast<std::int64_t>(id));
+    held_object_notice held{0x2a, notification.request_id, notification.user_name,
+                            {},   notification.object_ids, notification.deletion_timestamp};
+    if (hold_object_notice(kHandler, held))
+        return;
     vellumcrest_database& local = database();
     local.remove_local_object(false, notification.deletion_timestamp, notification.object_ids);
 

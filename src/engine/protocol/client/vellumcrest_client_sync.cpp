@@ -175,6 +175,8 @@ void vellumcrest_client::handle_sync_objects_response(msg& message)
         send_request(std::move(request));
         return;
     }
+    if (!end_object_synchronisation())
+        return;
     send_sync_private_data_request();
     notify(0x0d);
 }
@@ -226,6 +228,7 @@ void vellumcrest_client::handle_get_changed_objects_response(msg& message)
         end_session("changed objects refused: " + status.reason());
         return;
     }
+    count_refused_changes(outcome.refusals);
     if (outcome.cancelled) {
         // stop_online asked for the end; its disconnect ends the session.
         disconnect_requested_ = true;
@@ -241,6 +244,8 @@ void vellumcrest_client::handle_get_changed_objects_response(msg& message)
         send_sync_objects_request();
         return;
     }
+    if (!end_object_synchronisation())
+        return;
     send_sync_private_data_request();
     notify(0x0d);
 }

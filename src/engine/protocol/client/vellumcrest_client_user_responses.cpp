@@ -239,6 +239,7 @@ void vellumcrest_client::handle_manage_users_response(msg& message)
         vellumcrest_object_merge_outcome outcome;
         if (const vc::Status merged = local.merge_local_objects(merge, outcome); !merged)
             return merged;
+        count_refused_changes(outcome.refusals);
         if (!outcome.refused_object_ids.empty())
             return vc::Status::refused("the log object was refused");
         record = std::make_unique<vellumcrest_client_request_data>();

@@ -18,8 +18,13 @@ int address_lookup::start(host_resolver resolver, std::string connect_host, std:
                      socks4_server_host = std::move(socks4_server_host)] {
             answer result;
             result.error = resolver(connect_host, result.connect_address);
-            if (result.error == 0 && !socks4_server_host.empty())
+            if (result.error != 0)
+                result.failed_host = connect_host;
+            else if (!socks4_server_host.empty()) {
                 result.error = resolver(socks4_server_host, result.socks4_server_address);
+                if (result.error != 0)
+                    result.failed_host = socks4_server_host;
+            }
             {
                 const std::lock_guard lock(state->mutex);
                 state->result = result;

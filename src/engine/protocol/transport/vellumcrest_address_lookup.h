@@ -16,8 +16,9 @@
 
 namespace vc::transport {
 
-// Looks a host up: 0 and its IPv4 address (host byte order), or an error
-// code. May block; it runs on the look-up thread.
+// Looks a host up: 0 and its IPv4 address (host byte order), or the look-up's
+// own error code (as vc::platform::resolve_ipv4 gives it, not an errno). May
+// block; it runs on the look-up thread.
 using host_resolver = std::function<int(const std::string& host, std::uint32_t& address)>;
 
 class address_lookup
@@ -25,7 +26,9 @@ class address_lookup
 public:
     struct answer
     {
+        // The resolver's error code, and the host it could not look up.
         int error = 0;
+        std::string failed_host;
         std::uint32_t connect_address = 0;
         // Only when a SOCKS4 server host was asked for.
         std::uint32_t socks4_server_address = 0;

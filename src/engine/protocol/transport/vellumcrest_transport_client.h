@@ -24,7 +24,8 @@
 // look-up thread of its own (address_lookup), so client_connect never waits
 // for a name server and a disconnect during the look-up ends the connection at
 // once; a failed look-up or connect call is a failed connect
-// (on_client_connect_failed, then the close path). SOCKS4 needs the server as
+// (on_client_connect_failed, then the close path); a failed look-up's reason
+// names the host and the look-up's own error text. SOCKS4 needs the server as
 // an IPv4 address: its name is looked up with the proxy's.
 //
 // Fatal (our own bugs): options set or a connect started while not closed, a
@@ -112,7 +113,7 @@ public:
 
     std::int32_t get_send_progress();
     // Why the last connection ended, when the peer, a proxy, the keep-alive
-    // timer or a socket error ended it; empty while none did.
+    // timer, a name look-up or a socket error ended it; empty while none did.
     std::string get_close_reason();
     bool is_closed();
     vellumcrest_crypto_manager& get_crypto_manager() { return crypto_; }

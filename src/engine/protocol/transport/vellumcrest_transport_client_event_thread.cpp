@@ -5,6 +5,7 @@
 #include "engine/protocol/transport/vellumcrest_proxy_request.h"
 #include "engine/protocol/transport/vellumcrest_transport_client.h"
 #include "engine/protocol/transport/vellumcrest_transport_event_order.h"
+#include "platform/vc_socket.h"
 
 #include <array>
 #include <cerrno>
@@ -175,7 +176,12 @@ client::pass_end client::start_connect_after_lookup()
     vc::transport::address_lookup::answer answer;
     if (error == 0) {
         answer = lookup.take();
-        error = answer.error;
+        if (answer.error != 0) {
+            // The look-up's own code, which an errno would misname.
+            on_client_connect_failed();
+            return end_with(std::string(kThread) + ": name look-up of " + answer.failed_host +
+                            " failed: " + vc::platform::lookup_error_text(answer.error));
+        }
     }
     if (error == 0) {
         CriticalSectionLock lock(&transport_lock_);

@@ -181,7 +181,7 @@ private:
     // object that is made and let go again (a refused open, a short session)
     // should not pay for buffers it never reads into.
     std::vector<std::uint8_t> read_buffer_; // up to kReadBufferSize
-    std::vector<std::uint8_t> work_buffer_; // kReadBufferSize once a log is applied
+    std::vector<std::uint8_t> work_buffer_; // kReadBufferSize once a log is applied or free space wiped
     std::vector<std::uint8_t> large_read_buffer_;
     std::unique_ptr<index> index_;
     compaction_thresholds thresholds_;

@@ -28,6 +28,9 @@ struct ArchiveJob
     QStringList file_paths;
     QString creator_name;
     std::atomic<bool> cancel{false};
+    // Set by the worker once the archive is whole at the output path: only
+    // then is the file there this build's own.
+    std::atomic<bool> written{false};
 
     ArchiveJob() = default;
     ArchiveJob(const ArchiveJob&) = delete;

@@ -97,8 +97,10 @@ void CArchivePageFileList::OnBrowse()
     QString path = path_;
     if (path.isEmpty() && !file_paths_.isEmpty())
         path = ProposedArchiveName(file_paths_.front());
-    if (GetPathFilename(path, QString::fromLatin1(kArchiveChooserTitle),
-                        {QStringLiteral("exe"), QStringLiteral("*")}, true, this))
+    // ".exe" is added in the dialog, before it asks about replacing a file.
+    if (GetCompletedSavePathFilename(path, QString::fromLatin1(kArchiveChooserTitle),
+                                     {QStringLiteral("exe"), QStringLiteral("*")}, &CompletedArchiveName,
+                                     this))
         ChoosePath(path);
     name_->setFocus();
 }

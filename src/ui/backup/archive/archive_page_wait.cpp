@@ -43,6 +43,7 @@ void SaveArchiveThread(ArchiveJob& job, vc::shell::EnginePort& engine, const Arc
     std::string failure_text;
     const bool built = writer(engine, job.writer_output_path.toStdString(), job.creator_name.toStdString(),
                               sources, job.phrase, &job.cancel, failure_text);
+    job.written = built;
     PostWindowMessage(job.page, kArchiveCompleteMessage, built ? 1 : 0, 0,
                       std::make_unique<ArchiveFailureText>(std::move(failure_text)));
 }
@@ -74,7 +75,9 @@ CArchivePageWait::~CArchivePageWait()
         job_->cancel = true;
         worker_.join();
     }
-    if (job_ != nullptr && job_->cancel && services_.secure_delete_file)
+    // A stopped build that still finished leaves an archive nobody wants; one
+    // that did not left what was at the path untouched, and it stays.
+    if (job_ != nullptr && job_->cancel && job_->written && services_.secure_delete_file)
         services_.secure_delete_file(job_->output_path);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
@@ -80,6 +81,14 @@ struct DeflateStream
             deflateEnd(&stream);
     }
 };
+
+// A mkostemp pattern for a hidden file in the folder of path.
+std::string TemporaryBeside(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    return folder + (slash == std::string::npos ? "/" : "") + ".vellumcrest-archive-XXXXXX";
+}
 
 } // namespace
 
@@ -213,12 +222,18 @@ bool file_archive::Write(const std::uint8_t* image, std::size_t image_length, co
         LogMessage("file_archive::Write: " + failure_text_);
         return false;
     }
-    const int output = open(output_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+    // The archive is built in a new file beside the chosen one and takes its
+    // place only once whole: a build that fails or is stopped leaves a file
+    // that was there as it was, and never writes through a link put at the
+    // chosen name (mkostemp creates exclusively).
+    std::string temporary = TemporaryBeside(output_path);
+    const int output = mkostemp(temporary.data(), O_CLOEXEC);
     if (output < 0) {
         ReportSystemError("Error: failed to create file:\n%s", errno);
         return false;
     }
-    // No other writer may share the file while it is built.
+    // No other writer may share the file while it is built; the archive is a
+    // program of its user's.
     bool result = flock(output, LOCK_EX | LOCK_NB) == 0 && fchmod(output, 0700) == 0;
     if (!result)
         ReportSystemError("Error: failed to create file:\n%s", errno);
@@ -231,8 +246,12 @@ bool file_archive::Write(const std::uint8_t* image, std::size_t image_length, co
         ReportSystemError("Error: failed to write to file:\n%s", errno);
         result = false;
     }
+    if (result && rename(temporary.c_str(), output_path.c_str()) != 0) {
+        ReportSystemError("Error: failed to create file:\n%s", errno);
+        result = false;
+    }
     if (!result)
-        unlink(output_path.c_str());
+        unlink(temporary.c_str());
     return result;
 }
 

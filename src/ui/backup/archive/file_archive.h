@@ -8,9 +8,11 @@
 //
 // The writer runs on a worker thread, so it shows nothing: a failure leaves its
 // text in GetFailureText ("Error: failed to create file:\n%s" and the others,
-// with the system's error text), Write returns false, and the output file is
-// deleted. A set cancel flag ends the build the same way, without a text. The
-// output is created with mode 0700: it is a program.
+// with the system's error text), Write returns false, and what was at the
+// output path stays as it was: the archive is built in a new hidden file in
+// the same folder, which replaces the output only once whole and is deleted
+// otherwise. A set cancel flag ends the build the same way, without a text.
+// The archive has mode 0700: it is a program.
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "ui/backup/archive/archive_crypto.h"
 

@@ -6,6 +6,7 @@
 #include "ui/chat/panes/chat_pane_window.h"
 #include "ui/chat/panes/chat_text_field.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rtf/rtf_writer.h"
 #include "ui/documents/model/wiped_text.h"
@@ -70,10 +71,12 @@ void CLogPane::Initialize(const ChatStateInfo& record, ChatPaneWindow* window)
     AppendLine(QStringLiteral("Start time: %1").arg(LogUtf8(LongDateTimeFormat(record.StartTime))), true);
 }
 
-void CLogPane::AppendLine(const QString& text, bool system)
+void CLogPane::AppendLine(const QString& line, bool system)
 {
     if (control_ == nullptr)
         return;
+    // The log keeps what it shows: a letter's flood of marks is cut in both.
+    const QString text = CapCombiningMarks(line);
     control_->setUpdatesEnabled(false);
     const QTextCursor selection = control_->textCursor();
     const bool user_selected = selection.hasSelection();

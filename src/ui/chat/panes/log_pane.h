@@ -17,6 +17,9 @@
 //
 // Lines from other users are put in as plain text: nothing in them is read as
 // markup, and links in the read-only control open only after the user agreed.
+// A line keeps at most kMostCombiningMarks marks on a character, in the
+// control and in the RTF alike, and a run without a break beyond
+// kLongestWrappedRun makes the control wrap anywhere.
 #include "ui/chat/model/chat_orphan.h"
 #include "ui/chat/model/chat_state_info.h"
 #include "ui/chat/model/vellumcrest_chat.h"

@@ -3,6 +3,8 @@
 #include "ui/components/shell/file_types.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 
 namespace {
 
@@ -27,6 +29,54 @@ FileFilter FilterFor(const QString& extension, const TypeNameLookup& type_name)
     if (type_name && type_name(QStringLiteral(".") + extension, name) && !name.isEmpty())
         return {name + QStringLiteral("s ") + bracket, pattern};
     return {bracket, pattern};
+}
+
+// Completes the chosen name before the dialog's own confirmation, which then
+// asks about replacing the completed one. A folder is left to the dialog to
+// open.
+class CompletingFileDialog : public QFileDialog
+{
+public:
+    CompletingFileDialog(QWidget* owner, const QString& title, FileNameCompletion complete)
+        : QFileDialog(owner, title), complete_(std::move(complete))
+    {}
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (complete_ && files.size() == 1 && !QFileInfo(files.first()).isDir()) {
+            const QString completed = complete_(files.first());
+            // selectFile leaves a field that has the focus as it is.
+            auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (completed != files.first() && field != nullptr)
+                field->setText(completed);
+            else if (completed != files.first())
+                selectFile(completed);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    FileNameCompletion complete_;
+};
+
+bool RunFileDialog(QFileDialog& dialog, const QStringList& extensions, QStringList& paths, bool save,
+                   bool multi_select)
+{
+    dialog.setNameFilters(FileDialogNameFilters(BuildFileFilters(extensions, &GetFileTypeName)));
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(multi_select ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    if (!paths.isEmpty() && !paths.first().isEmpty())
+        dialog.selectFile(paths.first());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    paths = dialog.selectedFiles();
+    return true;
 }
 
 } // namespace
@@ -58,19 +108,18 @@ bool GetXXXXPathFilenames(const QStringList& extensions, QWidget* owner, QString
                           const QString& title, bool save, bool multi_select)
 {
     QFileDialog dialog(owner, title);
-    dialog.setNameFilters(FileDialogNameFilters(BuildFileFilters(extensions, &GetFileTypeName)));
-    if (save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(multi_select ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    }
-    if (!paths.isEmpty() && !paths.first().isEmpty())
-        dialog.selectFile(paths.first());
-    if (dialog.exec() != QDialog::Accepted)
+    return RunFileDialog(dialog, extensions, paths, save, multi_select);
+}
+
+bool GetCompletedSavePathFilename(QString& path, const QString& title, const QStringList& extensions,
+                                  const FileNameCompletion& complete, QWidget* owner)
+{
+    CompletingFileDialog dialog(owner, title, complete);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList paths{path};
+    if (!RunFileDialog(dialog, extensions, paths, true, false) || paths.isEmpty())
         return false;
-    paths = dialog.selectedFiles();
+    path = paths.first();
     return true;
 }
 

@@ -38,6 +38,13 @@ bool GetXXXXPathFilenames(const QStringList& extensions, QWidget* owner, QString
 bool GetPathFilename(QString& path, const QString& title, const QStringList& extensions, bool save,
                      QWidget* owner);
 bool GetSavePathFilename(QString& path, const QString& title, const QString& extension, QWidget* owner);
+// Saving under a name the caller completes (a suffix added): the name is
+// completed in the dialog when it is confirmed, so that the question about
+// replacing an existing file is asked about the file that will be written.
+// Always Qt's own dialog, whose confirmation this can reach.
+using FileNameCompletion = std::function<QString(const QString& path)>;
+bool GetCompletedSavePathFilename(QString& path, const QString& title, const QStringList& extensions,
+                                  const FileNameCompletion& complete, QWidget* owner);
 bool GetOpenPathFilename(QString& path, const QString& title, const QString& extension, QWidget* owner);
 // Several files; an empty extension means all files.
 bool GetOpenPathFilenames(const QString& extension, QStringList& paths, const QString& title, QWidget* owner);

@@ -1,6 +1,8 @@
 #include "ui/components/warnings/warning_text_view.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/components/rich_edit/combining_marks.h"
+#include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/components/rtf/rtf_text_document.h"
 
@@ -80,7 +82,22 @@ bool RtfGroupsWellFormed(std::string_view bytes)
 
 void ShowWarningText(CSecureRichEditCtrl& control, std::string_view bytes, int kind)
 {
-    const RtfReadResult result = ReadRtfIntoDocument(bytes, *control.document());
+    RtfReadResult result = ReadRtf(bytes);
+    // The office's text, shown like another user's: a letter under a flood
+    // of marks or a run without a break must not freeze the warning.
+    QString plain;
+    for (RtfParagraph& paragraph : result.document.paragraphs) {
+        for (RtfRun& run : paragraph.runs) {
+            const QString text = QString::fromStdString(run.text);
+            const QString shown = CapCombiningMarks(text);
+            if (shown.size() != text.size())
+                run.text = shown.toStdString();
+            plain += shown;
+        }
+        plain += u'\n';
+    }
+    WrapLongRunsAnywhere(control, plain);
+    FillTextDocument(result.document, *control.document());
     const bool malformed = StartsAsRtf(bytes) && !RtfGroupsWellFormed(bytes);
     if (malformed || result.Partial()) {
         LogMessageFormat("ShowWarningText: the text of warning kind %d could be read only in part", kind);

@@ -475,7 +475,8 @@ public:
     // other name is "Copy of " and the listed file's name.
     static QString NextCopyName(const QString& name, const QString& listed_name);
 
-    // The text with \ / : ; , * ? " < > | turned into "-".
+    // The text with \ / : ; , * ? " < > |, control characters (C0, DEL, C1)
+    // and a whole "." or ".." turned into "-".
     static QString FileNameSafeText(const QString& text);
     // Just before a private-data request (type 8) is sent: each change
     // record is merged into the document's newest private data, so the

@@ -49,9 +49,16 @@ QString CDocInterface::FileNameSafeText(const QString& text)
 {
     QString safe = text;
     for (QChar& c : safe) {
-        if (QStringLiteral("\\/:;,*?\"<>|").contains(c))
+        // No control character either (C0, DEL or C1): a file name here
+        // refuses them, and they would reach the user's file names.
+        const char16_t unit = c.unicode();
+        const bool control = unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+        if (control || QStringLiteral("\\/:;,*?\"<>|").contains(c))
             c = '-';
     }
+    // A name of dots alone would name this folder or the one above it.
+    if (safe == QStringLiteral(".") || safe == QStringLiteral(".."))
+        safe.fill('-');
     return safe;
 }
 

@@ -88,8 +88,7 @@ bool CDocInterface::SendEmailNotification()
         }
     }
     if (!left_out.isEmpty())
-        Ask(QString::fromLatin1(kUsersLeftOutOfNotification).arg(left_out.join(QLatin1Char('\n'))),
-            PromptIcon::Information, PromptButtons::Ok);
+        Ask(UsersLeftOutNotice(left_out), PromptIcon::Information, PromptButtons::Ok);
     if (params.ItemNames.isEmpty() || params.Recipients.empty()) {
         Ask(QString::fromLatin1(kNotShared), PromptIcon::Information, PromptButtons::Ok);
         return false;

@@ -64,6 +64,13 @@ public:
     std::string GetDescription() const { return description_.str(); }
     void SetDescription(std::string_view description) { description_.assign(description); }
 
+    // The texts where they lie, for comparisons that must leave no plain
+    // copy of another user's words behind; valid while the document lives.
+    std::string_view DocumentNameText() const { return name_.view(); }
+    const WipedTextList& PathFolderTexts() const { return folders_; }
+    std::string_view StatusText() const { return status_.view(); }
+    std::string_view DescriptionText() const { return description_.view(); }
+
     // The summary of the notes and tasks, as UpdateHeader last wrote it.
     std::uint32_t GetNotesRevision() const { return notes_revision_; }
     std::string GetLastNotesEditor() const { return last_notes_editor_.str(); }

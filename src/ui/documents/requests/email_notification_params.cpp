@@ -2,6 +2,14 @@
 
 #include <utility>
 
+QString UsersLeftOutNotice(const QStringList& left_out)
+{
+    QStringList lines = left_out.mid(0, kMostUsersNamedLeftOut);
+    if (left_out.size() > kMostUsersNamedLeftOut)
+        lines.append(QString::fromLatin1(kMoreUsersLeftOut).arg(left_out.size() - kMostUsersNamedLeftOut));
+    return QString::fromLatin1(kUsersLeftOutOfNotification).arg(lines.join(QLatin1Char('\n')));
+}
+
 EMAIL_NOTIFICATION_PARAMS::EMAIL_NOTIFICATION_PARAMS(CCentralInterface* central, std::int32_t kind,
                                                      QStringList names, QStringList paths)
     : CentralInterface(central), ItemKind(kind), ItemNames(std::move(names)), ItemPaths(std::move(paths))

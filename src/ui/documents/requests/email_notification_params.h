@@ -17,6 +17,13 @@ class CCentralInterface;
 // from the office since): the others are still offered; %1 is one name a line.
 inline constexpr char kUsersLeftOutOfNotification[] =
     "These users are no longer known here and are left out of the e-mail notification:\n\n%1";
+// A share list is another user's and may name any number of users: the
+// notice names this many at most, then counts the rest on a line of its own.
+inline constexpr qsizetype kMostUsersNamedLeftOut = 20;
+inline constexpr char kMoreUsersLeftOut[] = "and %1 more";
+
+// The notice for the users left out, named in the order given.
+QString UsersLeftOutNotice(const QStringList& left_out);
 
 struct EMAIL_NOTIFICATION_PARAMS
 {

@@ -174,9 +174,10 @@ bool PassesStatus(const PreparedCriteria& prepared, const VellumcrestDocument& h
 {
     if (!prepared.criteria.status_filter)
         return true;
-    const std::string status = header.GetStatus();
-    const std::string compared = prepared.criteria.case_sensitive ? status : FoldAscii(status);
-    return compared.find(prepared.status) != std::string::npos;
+    // Compared where it lies: the status is another user's text.
+    const std::string_view status = header.StatusText();
+    return prepared.criteria.case_sensitive ? status.find(prepared.status) != std::string_view::npos
+                                            : ContainsFolded(status, prepared.status);
 }
 
 bool PassesUser(const PreparedCriteria& prepared, const vellumcrest_object_info& info)

@@ -238,12 +238,12 @@ void DocSearchWorker::SearchFields(const vellumcrest_object_info& info, std::vec
     const bool exact = criteria.case_sensitive;
     const VellumcrestDocument& header = private_data::HeaderOf(info);
     if (criteria.in_name)
-        RemoveFoundTerms(header.GetDocumentName(), exact, terms);
+        RemoveFoundTerms(header.DocumentNameText(), exact, terms);
     if (criteria.in_folder)
-        for (const std::string& folder : header.GetPathFolders())
-            RemoveFoundTerms(folder, exact, terms);
+        for (const WipedText& folder : header.PathFolderTexts())
+            RemoveFoundTerms(folder.view(), exact, terms);
     if (criteria.in_description)
-        RemoveFoundTerms(header.GetDescription(), exact, terms);
+        RemoveFoundTerms(header.DescriptionText(), exact, terms);
     if (criteria.in_flags)
         RemoveFoundTerms(private_data::PrivateDataOf(info).FlagText.view(), exact, terms);
     const auto* metadata = dynamic_cast<const VellumcrestDocumentMetadata*>(info.metadata_object.get());

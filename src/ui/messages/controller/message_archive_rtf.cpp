@@ -118,27 +118,43 @@ std::size_t LineBreakLength(std::string_view text, std::size_t at)
     return 0;
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view start)
+// Whether a byte never reaches the reader's text: the archive drops a zero
+// byte, and the reader drops every control byte written as an escape.
+bool IsDroppedOnTheWay(char c)
 {
-    if (text.size() < start.size())
-        return false;
-    for (std::size_t i = 0; i < start.size(); ++i) {
-        const auto a = static_cast<unsigned char>(text[i]);
-        const auto b = static_cast<unsigned char>(start[i]);
-        if (std::tolower(a) != std::tolower(b))
+    return c == '\0' || IsEscapedControl(static_cast<unsigned char>(c));
+}
+
+std::size_t SkipDropped(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && IsDroppedOnTheWay(text[at]))
+        ++at;
+    return at;
+}
+
+// Whether text[at...] reads as starting with start once the bytes dropped on
+// the way are gone, letter case aside.
+bool ReadsAsStart(std::string_view text, std::size_t at, std::string_view start)
+{
+    for (const char expected : start) {
+        at = SkipDropped(text, at);
+        if (at == text.size() || std::tolower(static_cast<unsigned char>(text[at])) !=
+                                     std::tolower(static_cast<unsigned char>(expected)))
             return false;
+        ++at;
     }
     return true;
 }
 
 // Whether a line starting at text[at] would read as a block's marker: one
-// after any blanks, tabs and '>' characters.
+// after any blanks, tabs and '>' characters. The line is judged as it will
+// be read: a dropped byte in front of a marker or inside it hides nothing.
 bool LooksLikeMarker(std::string_view text, std::size_t at)
 {
+    at = SkipDropped(text, at);
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '>'))
-        ++at;
-    const std::string_view rest = text.substr(at);
-    return StartsWithIgnoringCase(rest, kBlockOpen) || StartsWithIgnoringCase(rest, kBlockClose);
+        at = SkipDropped(text, at + 1);
+    return ReadsAsStart(text, at, kBlockOpen) || ReadsAsStart(text, at, kBlockClose);
 }
 
 // Appends a field of another user's words so that none of its lines can

@@ -224,7 +224,7 @@ void CMsgInterface::SendEmailNotification()
         }
     }
     if (!left_out.isEmpty())
-        Tell(QString::fromLatin1(kUsersLeftOutOfNotification).arg(left_out.join(QLatin1Char('\n'))));
+        Tell(UsersLeftOutNotice(left_out));
     if (params.ItemNames.isEmpty() || params.Recipients.empty()) {
         Tell(QString::fromLatin1(kNotShared));
         return;

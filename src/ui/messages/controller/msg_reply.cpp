@@ -51,30 +51,22 @@ std::string AnswerText(vc::shell::EnginePort& engine, const vellumcrest_object_i
 
     // A recipient whose name cannot be looked up (no open session) adds
     // only the separator.
-    std::string to;
+    WipingString to;
     for (const WipedText& recipient : header->Recipients) {
         if (!to.empty())
             to.append("; ");
         std::string full_name;
         if (LookUpFullName(engine, recipient.str(), full_name))
-            to.append(vc::messages::NamePair(full_name, recipient.view()));
+            vc::messages::AppendNamePair(to, full_name, recipient.view());
     }
     std::string sender_full_name;
     LookUpFullName(engine, header->Sender.str(), sender_full_name);
-    const std::string from = vc::messages::NamePair(sender_full_name, header->Sender.view());
+    WipingString from;
+    vc::messages::AppendNamePair(from, sender_full_name, header->Sender.view());
     const std::string sent = LongDateTimeFormat(info.create_time);
-
-    std::string text = vc::messages::OriginalMessageBlock(from, sent, to, header->Subject.view());
-    if (quoting.on) {
-        std::string quoted =
-            CMsgInterface::QuoteText(metadata->Text.view(), quoting.prefix, quoting.line_length);
-        text.append(quoted);
-        WipePlainText(quoted);
-    } else {
-        text.append(metadata->Text.view());
-    }
-    WipePlainText(to);
-    return text;
+    const vc::messages::AnswerQuoting quoted{quoting.prefix, quoting.line_length};
+    return vc::messages::AnswerText(from, sent, to, header->Subject.view(), metadata->Text.view(),
+                                    quoting.on ? &quoted : nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/messages/controller/reply_text.h"
 
+#include "ui/messages/controller/quote_text.h"
 #include "ui/messages/model/vellumcrest_message.h"
 
 #include <algorithm>
@@ -33,28 +34,25 @@ std::vector<std::string> ReplyRecipients(const VellumcrestMessage& header, std::
     return recipients;
 }
 
-std::string NamePair(std::string_view full_name, std::string_view user_name)
+void AppendNamePair(WipingString& out, std::string_view full_name, std::string_view user_name)
 {
-    std::string pair(full_name);
-    pair.append(" (");
-    pair.append(user_name);
-    pair.push_back(')');
-    return pair;
+    out.append(full_name).append(" (").append(user_name).append(")");
 }
 
-std::string OriginalMessageBlock(std::string_view from, std::string_view sent, std::string_view to,
-                                 std::string_view subject)
+std::string AnswerText(std::string_view from, std::string_view sent, std::string_view to,
+                       std::string_view subject, std::string_view text, const AnswerQuoting* quoting)
 {
-    std::string block = "\n\n-----Original Message-----\nFrom: ";
-    block.append(from);
-    block.append("\nSent: ");
-    block.append(sent);
-    block.append("\nTo: ");
-    block.append(to);
-    block.append("\nSubject: ");
-    block.append(subject);
-    block.append("\n\n");
-    return block;
+    WipingString answer("\n\n-----Original Message-----\nFrom: ");
+    answer.append(from).append("\nSent: ").append(sent).append("\nTo: ").append(to);
+    answer.append("\nSubject: ").append(subject).append("\n\n");
+    if (quoting != nullptr) {
+        std::string quoted = QuoteText(text, quoting->prefix, quoting->line_length);
+        answer.append(quoted);
+        WipePlainText(quoted);
+    } else {
+        answer.append(text);
+    }
+    return std::string(answer);
 }
 
 } // namespace vc::messages

@@ -1,5 +1,6 @@
 #include "ui/messages/pane/msg_edit_view.h"
 
+#include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/fixed_pitch_font.h"
 #include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
@@ -48,8 +49,9 @@ void CMsgEditView::SetText(const QString& text)
     edit_->clear();
     ApplyFormat();
     edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    WrapLongRunsAnywhere(*edit_, text);
-    edit_->setPlainText(text);
+    const QString shown = CapCombiningMarks(text);
+    WrapLongRunsAnywhere(*edit_, shown);
+    edit_->setPlainText(shown);
 }
 
 void CMsgEditView::Clear()

@@ -3,7 +3,9 @@
 // font, set as plain text (a message's text is never read as markup). The
 // text starts 10 pixels from the left and wraps at most 600 pixels wide, or
 // 10 pixels before the right edge of a narrower view. The view hands its
-// focus to the text.
+// focus to the text. It shows at most kMostCombiningMarks marks on a
+// character, and wraps anywhere for a run without a break beyond
+// kLongestWrappedRun.
 #include <QWidget>
 
 class CSecureRichEditCtrl;

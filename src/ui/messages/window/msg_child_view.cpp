@@ -1,6 +1,8 @@
 #include "ui/messages/window/msg_child_view.h"
 
+#include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/fixed_pitch_font.h"
+#include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 
 #include <QResizeEvent>
@@ -41,8 +43,14 @@ QString CMsgChildView::GetText() const
 
 void CMsgChildView::SetText(const QString& text)
 {
-    if (body_ != nullptr)
-        body_->setPlainText(text.size() > kTextLimit ? text.left(kTextLimit) : text);
+    if (body_ == nullptr)
+        return;
+    // Often another user's text (viewed, forwarded): a letter under a flood
+    // of marks or a run without a break must not freeze the window.
+    const QString shown = CapCombiningMarks(text.size() > kTextLimit ? text.left(kTextLimit) : text);
+    body_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    WrapLongRunsAnywhere(*body_, shown);
+    body_->setPlainText(shown);
 }
 
 void CMsgChildView::SetReadOnly(bool read_only)

@@ -2,7 +2,9 @@
 // The body pane of a message window: one rich text control (control id
 // 1001) filling the pane, holding at most 250,000 characters (a longer text
 // given to it is cut to its first 250,000), in the system's fixed-pitch
-// font, with spell checking when the user's option asks for it.
+// font, with spell checking when the user's option asks for it. A text set
+// in it keeps at most kMostCombiningMarks marks on a character, and a run
+// without a break beyond kLongestWrappedRun makes it wrap anywhere.
 #include <QString>
 #include <QWidget>
 

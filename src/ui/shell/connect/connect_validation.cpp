@@ -62,10 +62,18 @@ std::optional<std::int32_t> ParseKeepAliveSeconds(const QString& text)
 
 bool IsAcceptableHostName(const QString& host)
 {
-    for (const QChar character : host) {
-        const QChar::Category category = character.category();
-        if (character.isSpace() || category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+    // By code point, so that a format character beyond the basic plane (a
+    // tag character, two UTF-16 units) is seen as what it is.
+    for (const char32_t character : host.toUcs4()) {
+        const QChar::Category category = QChar::category(character);
+        if (QChar::isSpace(character) || category == QChar::Other_Control ||
+            category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return false;
+        // The transport looks names up as IPv4 only and takes the port from
+        // its own field: a port written after the host or an IPv6 address
+        // could never connect.
+        if (character == U':' || character == U'[' || character == U']')
             return false;
     }
     return true;

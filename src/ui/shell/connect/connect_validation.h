@@ -23,8 +23,10 @@ inline constexpr const char* kDefaultKeepAliveText = "30";
 std::optional<std::int32_t> ParsePort(const QString& text);
 // Decimal digits only, in kMinKeepAliveSeconds..kMaxKeepAliveSeconds.
 std::optional<std::int32_t> ParseKeepAliveSeconds(const QString& text);
-// Not empty is checked apart; true when the host holds no white space and no
-// control character (a line break would add lines to a proxy request).
+// Not empty is checked apart; true when the host holds no white space, no
+// control or format character (a line break would add lines to a proxy
+// request), and no ":", "[" or "]" (the transport takes IPv4 addresses and
+// names, and the port from its own field).
 bool IsAcceptableHostName(const QString& host);
 
 // The characters a user or office name may not hold (they would break the

@@ -6,6 +6,7 @@
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/ports/beeper.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/shell/dialogs/client_version.h"
 #include "ui/shell/dialogs/update_location.h"
 #include "ui/shell/ports/engine_port.h"
@@ -31,9 +32,12 @@ Beeper& ProgramBeeper()
     return beeper;
 }
 
+// The office's text as the dialog shows it: bounded, for these dialogs open
+// by themselves (at login, at a refused version) and a comment as long as a
+// message would hold the window while the label lays it out.
 QString VersionDialogTextOf(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return ShownOutsideText(QString::fromStdString(text));
 }
 
 } // namespace
@@ -137,8 +141,10 @@ void VersionDialogBase::FillControls()
 
 void VersionDialogBase::OnOK()
 {
-    const int result =
-        OpenUpdateLocation(this, VersionDialogTextOf(server_.client_update_link), *prompter_, *opener_);
+    // Whole, never cut: the question shows the exact address that opens, and
+    // the link check refuses one too long to show before anything is asked.
+    const QString location = QString::fromStdString(server_.client_update_link);
+    const int result = OpenUpdateLocation(this, location, *prompter_, *opener_);
     if (OpenLinkSucceeded(result)) {
         EndDialog(kIdOk);
         return;
@@ -146,5 +152,5 @@ void VersionDialogBase::OnOK()
     if (result == kOpenLinkDeclined)
         return;
     beeper_->Beep();
-    ShowOpenLinkError(this, result, VersionDialogTextOf(server_.client_update_link), *prompter_);
+    ShowOpenLinkError(this, result, location, *prompter_);
 }

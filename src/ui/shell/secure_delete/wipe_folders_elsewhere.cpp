@@ -45,17 +45,29 @@ bool IsFolderEntry(const std::string& folder)
            marked.find("//") == std::string::npos;
 }
 
-// The queue's regular files in the folder; false when the folder cannot be
-// opened as itself (gone, no folder, a link).
-bool ListQueueFiles(const std::string& folder, std::vector<std::string>& files)
+enum class FolderLook {
+    kListed,
+    // Not there, or not to be opened now: a drive not mounted, a share away.
+    kAway,
+    // Something other than a folder in its place, a link included.
+    kNoFolder,
+};
+
+// Adds the queue's regular files in the folder to files.
+FolderLook ListQueueFiles(const std::string& folder, std::vector<std::string>& files)
 {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        struct stat status
+        {
+        };
+        return lstat(folder.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) ? FolderLook::kNoFolder
+                                                                               : FolderLook::kAway;
+    }
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
     if (!dir) {
         close(fd);
-        return false;
+        return FolderLook::kAway;
     }
     while (const dirent* entry = readdir(dir.get())) {
         struct stat status
@@ -66,7 +78,18 @@ bool ListQueueFiles(const std::string& folder, std::vector<std::string>& files)
             S_ISREG(status.st_mode))
             files.push_back(InFolder(folder, entry->d_name));
     }
-    return true;
+    return FolderLook::kListed;
+}
+
+// The record as written: each folder ended by a NUL byte.
+std::string RecordBytes(const std::vector<std::string>& folders)
+{
+    std::string bytes;
+    for (const std::string& folder : folders) {
+        bytes += folder;
+        bytes += '\0';
+    }
+    return bytes;
 }
 
 bool WriteAll(int fd, const std::string& bytes)
@@ -108,8 +131,17 @@ bool WipeFoldersElsewhere::Add(const std::string& folder)
     }
     if (std::find(folders_.begin(), folders_.end(), folder) != folders_.end())
         return true;
+    // A record longer than Read takes would lose every folder it names.
+    std::size_t length = folder.size() + 1;
+    for (const std::string& named : folders_)
+        length += named.size() + 1;
+    if (length > kLongestRecord)
+        return false;
     folders_.push_back(folder);
-    return Write();
+    if (Write())
+        return true;
+    folders_.pop_back();
+    return false;
 }
 
 std::vector<std::string> WipeFoldersElsewhere::TakeLeftovers()
@@ -125,10 +157,18 @@ std::vector<std::string> WipeFoldersElsewhere::TakeLeftovers()
         if (std::find(folders_.begin(), folders_.end(), folder) != folders_.end())
             continue;
         const std::size_t before = files.size();
-        if (!ListQueueFiles(folder, files)) {
-            LogMessageFormat("SecureDeleteManager::Start: a folder of the wipe record is gone or no folder; "
-                             "dropped (%s)",
+        const FolderLook look = ListQueueFiles(folder, files);
+        if (look == FolderLook::kAway) {
+            // Its files wait for a start that finds it back.
+            LogMessageFormat("SecureDeleteManager::Start: a folder of the wipe record is away; kept (%s)",
                              folder.c_str());
+            folders_.push_back(folder);
+            continue;
+        }
+        if (look == FolderLook::kNoFolder) {
+            LogMessageFormat(
+                "SecureDeleteManager::Start: a folder of the wipe record is no folder; dropped (%s)",
+                folder.c_str());
             continue;
         }
         if (files.size() == before) {
@@ -190,11 +230,7 @@ bool WipeFoldersElsewhere::Write() const
 {
     if (folders_.empty())
         return unlink(record_path_.c_str()) == 0 || errno == ENOENT;
-    std::string bytes;
-    for (const std::string& folder : folders_) {
-        bytes += folder;
-        bytes += '\0';
-    }
+    const std::string bytes = RecordBytes(folders_);
     const std::string fresh = record_path_ + kNewSuffix;
     bool written = false;
     {

@@ -34,12 +34,14 @@ public:
 
     // Names the folder (an absolute path without a trailing '/') in the
     // record before it answers; true when it was named already or the
-    // record was written.
+    // record was written. False, the record unchanged, when it would grow
+    // longer than kLongestRecord.
     bool Add(const std::string& folder);
     // Reads the record and answers the queue's files found in the folders it
-    // names. A folder that is gone, is no folder (a link included) or holds
-    // none of the queue's files is dropped from the record with a log line;
-    // the others stay named until a later start finds them empty.
+    // names. A folder that is no folder (a link included) or holds none of
+    // the queue's files is dropped from the record with a log line; one that
+    // is away (not there, or not to be opened: a drive not mounted) stays
+    // named, as do the others, until a later start finds them empty.
     std::vector<std::string> TakeLeftovers();
 
 private:

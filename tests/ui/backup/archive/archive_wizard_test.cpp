@@ -31,6 +31,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
@@ -224,11 +225,35 @@ TEST_F(ArchiveWizardBench, TheFileListPageListsTheDocumentsAndTakesTheNameFromTh
             .Press(QStringLiteral("Save"));
         wizard.show();
         ASSERT_TRUE(WaitUntil([&] { return script.finished(); }, kGenerous));
-        EXPECT_EQ(wizard.FileListPage().NameEdit().text(), Output(c.typed));
+        EXPECT_EQ(wizard.FileListPage().NameEdit().text(), Output(c.kept));
         wizard.next();
         EXPECT_EQ(wizard.currentPage(), &wizard.PasswordPage());
         EXPECT_EQ(wizard.FileListPage().ChosenPath(), Output(c.kept));
     }
+}
+
+// The suffix is added before the dialog checks the name, so that replacing an
+// existing "name.exe" is asked about when "name" is typed.
+TEST_F(ArchiveWizardBench, TheSaveDialogAsksBeforeReplacingTheNameWithItsSuffix)
+{
+    WriteBytes(folder_ / "backup.exe", {'o', 'l', 'd'});
+    ArchiveWizardServices services = Services();
+    CArchiveWizard wizard(request_, services);
+    ModalScript script;
+    script.Expect(QString::fromLatin1(kArchiveChooserTitle))
+        .Type(QStringLiteral("fileNameEdit"), Output("backup"))
+        .Press(QStringLiteral("Save"));
+    script.Expect(QString::fromLatin1(kArchiveChooserTitle))
+        .Run([](QWidget* question) {
+            auto* box = qobject_cast<QMessageBox*>(question);
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->text().contains(QStringLiteral("backup.exe"))) << box->text().toStdString();
+        })
+        .Press(QStringLiteral("Yes"));
+    wizard.show();
+    ASSERT_TRUE(WaitUntil([&] { return script.finished(); }, kGenerous));
+    EXPECT_EQ(wizard.FileListPage().ChosenPath(), Output("backup.exe"));
+    EXPECT_EQ(ReadBytes(folder_ / "backup.exe"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 }
 
 TEST_F(ArchiveWizardBench, AnEmptyNameKeepsTheFirstPageWithItsBalloon)
@@ -471,7 +496,8 @@ TEST_F(ArchiveWizardBench, TheSessionsEndDuringALongBuildCancelsItAndLeavesNoArc
     EXPECT_EQ(result, kKilledResult);
     EXPECT_TRUE(killed_mid_build);
     EXPECT_FALSE(writer_result);
-    EXPECT_EQ(deleted_, std::vector<QString>{Output("large.exe")});
+    // The stopped build made nothing at the path, so nothing there is deleted.
+    EXPECT_TRUE(deleted_.empty());
     EXPECT_FALSE(std::filesystem::exists(folder_ / "large.exe"));
     EXPECT_TRUE(prompter_.asked().empty());
 }

@@ -2,7 +2,8 @@
 // counts and lengths far beyond what the archive holds, long phrases, huge
 // stretch counts. The extractor program runs as a child of a probe that
 // reports its peak memory, which must stay within a few MiB of what a small
-// archive takes; what it refuses it refuses with "Error: invalid data".
+// archive takes; what it refuses it refuses with "Error: invalid data". The
+// probe reports the processor time the child used too.
 #include "archive_test_support.h"
 #include "support/forged_password_archive.h"
 #include "support/temp_dir.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <cstring>
 #include <sys/stat.h>
 
 namespace extractor_limits_test {
@@ -25,6 +27,7 @@ struct ProbedRun
 {
     int exit_code = -1;
     long peak_kib = 0;
+    long long cpu_milliseconds = 0;
     std::string out;
     std::string err;
 };
@@ -109,7 +112,7 @@ protected:
         run.out = process.readAllStandardOutput().toStdString();
         run.err = process.readAllStandardError().toStdString();
         std::ifstream in(report);
-        in >> run.peak_kib;
+        in >> run.peak_kib >> run.cpu_milliseconds;
         return run;
     }
 
@@ -138,6 +141,9 @@ TEST_F(ExtractorLimits, ArchivesThatClaimMuchAreRefusedWithinAFewMebibytes)
     // The extractor reads and inflates in chunks of a few dozen KiB; anything
     // beyond a few MiB over a small archive's peak was taken from a claim.
     constexpr long kAllowanceKib = 4096;
+    // Both stretch counts at the ceiling cost a few seconds of processor time
+    // in a sanitizer build; a ceiling eight times higher costs about 20.
+    constexpr long long kMostCpuMilliseconds = 10000;
     const std::vector<forge::ForgedEntry> one = {{forge::Stream({Bytes({1, 2, 3})}), 3}};
     const std::string long_phrase(fmt::kMaximumPhraseLength, 'x');
     struct Case
@@ -154,6 +160,9 @@ TEST_F(ExtractorLimits, ArchivesThatClaimMuchAreRefusedWithinAFewMebibytes)
     many_rounds.rounds_1 = fmt::kMaximumStretchRounds + 1;
     auto huge_rounds = Options();
     huge_rounds.rounds_2 = 0xFFFFFFFFu;
+    auto ceiling_rounds = Options();
+    ceiling_rounds.rounds_1 = fmt::kMaximumStretchRounds;
+    ceiling_rounds.rounds_2 = fmt::kMaximumStretchRounds;
     const Case cases[] = {
         {"four million empty info strings", options, one,
          [](const auto&) {
@@ -182,6 +191,8 @@ TEST_F(ExtractorLimits, ArchivesThatClaimMuchAreRefusedWithinAFewMebibytes)
          [&](const auto& offsets) { return PlainRecord(one, offsets); }, "p", "Error: invalid data"},
         {"the most stretch rounds a count can state", huge_rounds, one,
          [&](const auto& offsets) { return PlainRecord(one, offsets); }, "p", "Error: invalid data"},
+        {"both stretch counts at the ceiling", ceiling_rounds, one,
+         [&](const auto& offsets) { return PlainRecord(one, offsets); }, "p", ""},
         {"a file that inflates to 16 MiB",
          options,
          {{forge::Stream({Zeros(16 << 20)}), 16 << 20}},
@@ -207,6 +218,7 @@ TEST_F(ExtractorLimits, ArchivesThatClaimMuchAreRefusedWithinAFewMebibytes)
             EXPECT_TRUE(std::filesystem::is_empty(target_));
         }
         EXPECT_LE(run.peak_kib, baseline + kAllowanceKib) << "baseline " << baseline << " KiB";
+        EXPECT_LE(run.cpu_milliseconds, kMostCpuMilliseconds);
     }
 }
 
@@ -239,7 +251,7 @@ TEST(ExtractorStretchCeiling, CountsAboveTheCeilingAreRefusedBeforeAnyStretching
         EXPECT_EQ(unlocked, ArchiveError::kInvalidData) << rounds_1 << " " << rounds_2;
         EXPECT_EQ(reader.StretchedRounds(), 0u);
     }
-    // At the ceiling the archive opens.
+    // Counts within the ceiling open (the limits table opens both at it).
     forge::ForgeOptions options;
     forge::ArchiveForge writer(options);
     const std::vector<std::uint8_t> bytes = writer.Write({}, {U32(0), U32(0)});
@@ -249,6 +261,72 @@ TEST(ExtractorStretchCeiling, CountsAboveTheCeilingAreRefusedBeforeAnyStretching
     EXPECT_EQ(reader.Unlock(reinterpret_cast<const std::uint8_t*>("p"), 1), ArchiveError::kNone);
     EXPECT_EQ(reader.ReadDirectory(), ArchiveError::kNone);
     EXPECT_EQ(reader.StretchedRounds(), 2u);
+}
+
+// A source over bytes in memory that counts what the reader takes.
+struct CountingArchive
+{
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t read = 0;
+
+    vc::extractor::ArchiveSource Source()
+    {
+        vc::extractor::ArchiveSource source;
+        source.context = this;
+        source.size = bytes.size();
+        source.read_at = [](void* context, std::uint64_t offset, void* out, std::size_t length) {
+            auto* self = static_cast<CountingArchive*>(context);
+            if (offset > self->bytes.size() || length > self->bytes.size() - offset)
+                return false;
+            std::memcpy(out, self->bytes.data() + offset, length);
+            self->read += length;
+            return true;
+        };
+        return source;
+    }
+};
+
+// Headers with valid MACs whose streams claim to run on over the entries
+// after them, up to the last one's end or into the directory: were they read,
+// every entry would cost the rest of the archive. Each is refused at its
+// header, and the archive is read about once.
+TEST(ExtractorOverlappingEntries, StreamsThatRunOverLaterEntriesAreRefusedBeforeTheirData)
+{
+    constexpr std::size_t kSmall = 200;
+    const auto tiny = forge::Stream({{{1, 2, 3}, 1}});
+    const auto large = forge::Stream({{vc::test::archive::RandomBytes(256 << 10, 5), 1}});
+    const std::uint64_t large_padded = fmt::RoundUpToBlock(large.size());
+    std::vector<forge::ForgedEntry> entries(kSmall, forge::ForgedEntry{tiny, 3});
+    entries.push_back({large, 256 << 10});
+    forge::ForgeOptions options;
+    options.image.assign(fmt::kExtractorImageSize, 0);
+    forge::ArchiveForge layout(options);
+    const auto offsets = layout.HeaderOffsets(entries);
+    const std::uint64_t data_end = offsets.back() + fmt::kEntryHeaderSize + large_padded;
+    for (std::size_t i = 0; i < kSmall; ++i) {
+        const std::uint64_t data = offsets[i] + fmt::kEntryHeaderSize;
+        // Every other one only into the next header.
+        entries[i].stated_stream_length = i % 2 == 0 ? data_end - data : tiny.size() + 8;
+    }
+    // The last one into the directory.
+    entries.back().stated_stream_length = large_padded + 8;
+    std::vector<forge::DirectoryEntry> listed;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        listed.push_back({"f" + std::to_string(i), entries[i].size, offsets[i]});
+    forge::ArchiveForge writer(options);
+    CountingArchive archive{writer.Write(entries, {{forge::DirectoryRecord({}, listed), 1}})};
+
+    vc::extractor::ArchiveReader reader(archive.Source(), fmt::kExtractorImageSize);
+    ASSERT_EQ(reader.Open(), ArchiveError::kNone);
+    ASSERT_EQ(reader.Unlock(reinterpret_cast<const std::uint8_t*>("p"), 1), ArchiveError::kNone);
+    ASSERT_EQ(reader.ReadDirectory(), ArchiveError::kNone);
+    ASSERT_EQ(reader.EntryCount(), entries.size());
+    for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {
+        vc::test::archive::MemorySink sink;
+        EXPECT_EQ(reader.ExtractEntry(i, sink.Make()), ArchiveError::kInvalidData) << "entry " << i;
+        EXPECT_FALSE(sink.began) << "entry " << i;
+    }
+    EXPECT_LE(archive.read, archive.bytes.size() - fmt::kExtractorImageSize);
 }
 
 } // namespace extractor_limits_test

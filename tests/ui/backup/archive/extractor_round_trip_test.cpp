@@ -277,6 +277,48 @@ TEST_F(ExtractorRoundTrip, TemporariesOfAGoneExtractorAreRemovedAndNoOthers)
     EXPECT_EQ(ReadBytes(target_ / "a.txt"), (std::vector<std::uint8_t>{1, 2}));
 }
 
+// Process ids come round again: a temporary left by a killed extractor whose id
+// this run now has is as stale as any other. It is wiped, and it does not keep
+// the entry from being written.
+TEST_F(ExtractorRoundTrip, ALeftoverUnderThisRunsOwnProcessIdIsWipedAndDoesNotBlock)
+{
+    const Files files = {{"a.txt", RandomBytes(100, 1)}};
+    Build(files, "p");
+    WriteBytes(folder_ / "phrase", {'p', '\n'});
+    QProcess process;
+    // sh writes the leftover under its own id, then becomes the extractor.
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("printf 'clear text' > \"$1/.vellumcrest-extract-$$-0\"; "
+                                  "exec \"$2\" --passphrase-fd 0 --to \"$1\" < \"$3\""),
+                   QStringLiteral("sh"), QString::fromStdString(target_.string()),
+                   QString::fromStdString(archive_.string()),
+                   QString::fromStdString((folder_ / "phrase").string())});
+    ASSERT_TRUE(process.waitForFinished(300000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ExpectExtracted(files);
+}
+
+// A file given back under a temporary's name would be wiped by the next run
+// into the folder: such an entry is refused, the others are extracted, and
+// the next run leaves them all as they are.
+TEST_F(ExtractorRoundTrip, AnEntryNamedLikeATemporaryIsRefusedAndTheOthersKept)
+{
+    const Files first = {{".vellumcrest-extract-4194305-0", RandomBytes(100, 1)},
+                         {"a.txt", RandomBytes(10, 3)}};
+    Build(first, "p");
+    const ExtractorRun refused =
+        RunArchive(archive_, {"--to", QString::fromStdString(target_.string())}, "p");
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find(".vellumcrest-extract-4194305-0: Error: invalid data"), std::string::npos)
+        << refused.err;
+    ExpectExtracted({first[1]});
+    const Files second = {{"b.txt", RandomBytes(10, 2)}};
+    Build(second, "p");
+    ASSERT_EQ(RunArchive(archive_, {"--to", QString::fromStdString(target_.string())}, "p").exit_code, 0);
+    ExpectExtracted({first[1], second[0]});
+}
+
 TEST_F(ExtractorRoundTrip, ControlCharactersOfBothRangesAreShownEscaped)
 {
     std::vector<std::uint8_t> image;

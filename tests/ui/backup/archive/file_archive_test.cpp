@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,6 +275,54 @@ TEST_F(FileArchiveTest, FailuresGiveTheirTextAndNoFile)
     EXPECT_FALSE(no_random.Write(image.data(), image.size(), nullptr, 0, nullptr, false, false,
                                  ObfuscatedString("p"), output_.string()));
     EXPECT_FALSE(std::filesystem::exists(output_));
+}
+
+// What lies at the output path before a build is not the build's: a build
+// that fails leaves a file there as it was and a link and its target alike;
+// one that succeeds replaces the link itself, never writing through it. No
+// temporary is left beside it either way.
+TEST_F(FileArchiveTest, AFileOrLinkAtTheOutputIsLeftByAFailedBuildAndReplacedByAGoodOne)
+{
+    const std::vector<std::uint8_t> mine = {'m', 'i', 'n', 'e'};
+    vc::test::TempDir elsewhere;
+    WriteBytes(elsewhere / "target", mine);
+    WriteBytes(folder_ / "a.txt", RandomBytes(100, 1));
+    const auto image = FakeImage();
+    const auto build = [&](bool cancelled) {
+        file_archive archive(std::ref(random_), SteppingClock());
+        archive.AddFile((folder_ / "a.txt").string());
+        std::atomic<bool> cancel{cancelled};
+        return archive.Write(image.data(), image.size(), nullptr, 0, &cancel, false, false,
+                             ObfuscatedString("p"), output_.string());
+    };
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& item : std::filesystem::directory_iterator(folder_.path()))
+            found.insert(item.path().filename().string());
+        return found;
+    };
+    const std::set<std::string> expected_names = {"a.txt", output_.filename().string()};
+
+    WriteBytes(output_, mine);
+    EXPECT_FALSE(build(true));
+    EXPECT_EQ(ReadBytes(output_), mine);
+    EXPECT_EQ(names(), expected_names);
+
+    std::filesystem::remove(output_);
+    std::filesystem::create_symlink(elsewhere / "target", output_);
+    EXPECT_FALSE(build(true));
+    EXPECT_TRUE(std::filesystem::is_symlink(output_));
+    EXPECT_EQ(ReadBytes(elsewhere / "target"), mine);
+    EXPECT_EQ(names(), expected_names);
+
+    ASSERT_TRUE(build(false));
+    EXPECT_FALSE(std::filesystem::is_symlink(output_));
+    EXPECT_EQ(ReadBytes(elsewhere / "target"), mine);
+    EXPECT_GT(std::filesystem::file_size(output_), fmt::kExtractorImageSize);
+    struct stat status;
+    ASSERT_EQ(stat(output_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(names(), expected_names);
 }
 
 TEST_F(FileArchiveTest, ACryptoLibraryWithoutBlowfishFailsWithItsReason)

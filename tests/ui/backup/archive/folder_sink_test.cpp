@@ -27,8 +27,9 @@ TEST(FolderSink, TemporaryThatIsNotKeptIsWipedBeforeItGoes)
     const std::string clear(10000, 'c');
     ASSERT_TRUE(entry_sink.write(entry_sink.context, reinterpret_cast<const std::uint8_t*>(clear.data()),
                                  clear.size()));
-    // The temporary, held open so that its bytes can be read once it is gone.
-    const auto temporary = std::filesystem::directory_iterator(folder.path())->path();
+    // The file being written (which may have no name), held open so that its
+    // bytes can be read once it is gone.
+    const std::string temporary = "/proc/self/fd/" + std::to_string(sink.file_fd);
     const int held = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     EXPECT_EQ(entry_sink.finish(entry_sink.context, false), ArchiveError::kNone);

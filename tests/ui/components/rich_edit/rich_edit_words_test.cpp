@@ -1,6 +1,8 @@
+#include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rich_edit/rich_edit_words.h"
 
+#include <QTextBoundaryFinder>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -126,6 +128,61 @@ TEST(LongWords, AnEditWrapsAnywhereOnlyForARunBeyondTheBound)
         QTextEdit edit;
         WrapLongRunsAnywhere(edit, c.text);
         EXPECT_EQ(edit.wordWrapMode(), c.wrap) << c.text.size();
+    }
+}
+
+qsizetype Graphemes(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+QString Marks(char32_t mark, qsizetype count)
+{
+    return QString::fromUcs4(&mark, 1).repeated(count);
+}
+
+TEST(CombiningMarks, EachCharacterKeepsAtMostTheCapAndStillReadsAsTheSameCharacters)
+{
+    const QString acute = Marks(0x0301, 1);
+    const QString joiner = Marks(0x200D, 1);
+    const QString thumbs = QString::fromUtf8("\xF0\x9F\x91\x8D");
+    const QString skin = QString::fromUtf8("\xF0\x9F\x8F\xBD");
+    const QString spacing_mark = Marks(0x1D166, 1);
+    const struct
+    {
+        const char* what;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"no marks", "plain text", "plain text"},
+        {"as many marks as the cap", "a" + Marks(0x0301, kMostCombiningMarks) + "b",
+         "a" + Marks(0x0301, kMostCombiningMarks) + "b"},
+        {"a flood of marks on each letter", "a" + Marks(0x0301, 20'000) + "b" + Marks(0x0323, 17) + "c",
+         "a" + Marks(0x0301, kMostCombiningMarks) + "b" + Marks(0x0323, kMostCombiningMarks) + "c"},
+        {"marks beyond the basic plane", "a" + Marks(0x1D167, 40), "a" + Marks(0x1D167, kMostCombiningMarks)},
+        {"emoji modifiers", thumbs + skin.repeated(30) + "x",
+         thumbs + skin.repeated(kMostCombiningMarks) + "x"},
+        {"the run's last mark is kept", "a" + Marks(0x0301, 30) + Marks(0x0323, 1),
+         "a" + Marks(0x0301, kMostCombiningMarks - 1) + Marks(0x0323, 1)},
+        {"a joiner after plain marks still joins the next emoji",
+         thumbs + Marks(0x0301, 30) + joiner + thumbs,
+         thumbs + Marks(0x0301, kMostCombiningMarks - 1) + joiner + thumbs},
+        {"a spacing mark that stops the joiner is kept",
+         thumbs + Marks(0x0301, 20) + spacing_mark + Marks(0x0301, 5) + joiner + thumbs,
+         thumbs + Marks(0x0301, kMostCombiningMarks - 2) + spacing_mark + joiner + thumbs},
+        {"a joiner that stops the last joiner is kept",
+         thumbs + Marks(0x0301, 20) + joiner + Marks(0x0301, 5) + joiner + thumbs,
+         thumbs + Marks(0x0301, kMostCombiningMarks - 2) + joiner + joiner + thumbs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shown = CapCombiningMarks(c.text);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Graphemes(shown), Graphemes(c.text));
     }
 }
 

@@ -7,11 +7,13 @@
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/warnings/warning_dlg.h"
 #include "ui/components/warnings/warning_kinds.h"
 
 #include <QTest>
 #include <QTextCursor>
+#include <QTextOption>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,28 @@ TEST(CustomWarningText, AWellFormedTextLeavesNoTraceLine)
     EXPECT_EQ(dialog.DoModal(), kIdOk);
     EXPECT_EQ(dialog.TextControl().toPlainText(), "Imports are logged.");
     EXPECT_TRUE(log.messages().empty());
+}
+
+// An office's text is outside input like another user's: a letter under a
+// flood of combining marks keeps a few, and a run without a break wraps
+// anywhere, so that neither freezes the warning.
+TEST(CustomWarningText, AFloodOfMarksOrARunWithoutABreakDoesNotFreezeIt)
+{
+    WarningSession session(true);
+    COfficeOptions policy;
+    std::string text = "{\\rtf1 a";
+    for (int i = 0; i < 20'000; ++i)
+        text += "\\u769?";
+    text += " " + std::string(20'000, 'x') + "}";
+    policy.SetCustomWarningText(kWarningImport, text);
+    session.central.LoadOfficeOptions(policy);
+    ModalScript script;
+    script.Expect().Press("OK");
+    CWarningDlg dialog(session.central, kWarningImport);
+    EXPECT_EQ(dialog.DoModal(), kIdOk);
+    EXPECT_EQ(dialog.TextControl().toPlainText(),
+              "a" + QString(kMostCombiningMarks, QChar(0x0301)) + " " + QString(20'000, u'x'));
+    EXPECT_EQ(dialog.TextControl().wordWrapMode(), QTextOption::WrapAnywhere);
 }
 
 } // namespace

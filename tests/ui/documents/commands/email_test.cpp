@@ -432,6 +432,34 @@ TEST(SendEmailNotification, OffersEveryoneWhoSharesAndFlagsThoseWhoShareAll)
     }
 }
 
+TEST(SendEmailNotification, TheLeftOutNoticeNamesTwentyUsersAtMostAndCountsTheRest)
+{
+    for (const int left_out : {20, 21}) {
+        SCOPED_TRACE(left_out);
+        NotificationFixture f;
+        ASSERT_TRUE(f.Begin());
+        SharedDocument document{1, "Plan.odt", {}, {"alice", "anna"}};
+        QStringList shown;
+        for (int i = 0; i < left_out; ++i) {
+            const std::string name = "ghost" + std::to_string(100 + i);
+            document.sharers.push_back(name);
+            f.unknown_users.insert(name);
+            if (i < 20)
+                shown.append(QString::fromStdString(name));
+        }
+        if (left_out > 20)
+            shown.append(QStringLiteral("and %1 more").arg(left_out - 20));
+        f.Share(document);
+        f.pane.selected = {1};
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+
+        EXPECT_FALSE(f.doc.SendEmailNotification());
+
+        EXPECT_EQ(f.PromptTexts(), std::vector<QString>{kLeftOut + shown.join(QLatin1Char('\n'))});
+        EXPECT_EQ(f.mail.wizard_runs.size(), 1u) << "anna is still offered";
+    }
+}
+
 TEST(SendEmailNotification, AVanishedDocumentEndsTheCommandWithItsMessage)
 {
     NotificationFixture f;

@@ -54,6 +54,27 @@ TEST(ChatDocumentNames, TheElevenCharactersBecomeHyphens)
     EXPECT_FALSE(TimeInName(kChatEnd).contains(':'));
 }
 
+// A file name here refuses control characters, and other users choose the
+// names that go into one.
+TEST(ChatDocumentNames, ControlCharactersAndDotsAloneBecomeHyphens)
+{
+    const struct
+    {
+        QString text;
+        QString safe;
+    } cases[] = {
+        {"ann\tlee\n", "ann-lee-"},
+        {"ann\x1b[2J\x7f", "ann-[2J-"},
+        {"ann" + QString(QChar(0x85)) + QChar(0x9F) + "lee", "ann--lee"},
+        {".", "-"},
+        {"..", "--"},
+        {"...", "..."},
+        {"ann.lee", "ann.lee"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDocInterface::FileNameSafeText(c.text), c.safe) << c.text.toStdString();
+}
+
 TEST(CreateChatLogDoc, QueuesTheTranscriptWithItsZeroByte)
 {
     CreateFixture f;
@@ -211,6 +232,31 @@ TEST(CreateChatLogDoc, AChatWithManyParticipantsIsSavedUnderAShortenedName)
         EXPECT_NE(HeaderOf(f.Queue().At(0)).GetDescription().find(chat.participants.back()),
                   std::string::npos)
             << "the description names every participant";
+    }
+}
+
+// the office takes any user name but an empty one; a participant's
+// control character, kept in the file name, makes the working file name
+// refused, and the log is lost like one whose name was too long.
+TEST(CreateChatLogDoc, AParticipantWithAControlCharacterStillGetsTheLogSaved)
+{
+    const struct
+    {
+        const char* what;
+        std::string participant;
+    } cases[] = {
+        {"a tab", "ann\tlee"},   {"a line feed", "ann\nlee"}, {"an escape", "ann\x1b[2J"},
+        {"a delete", "ann\x7f"}, {"only dots", ".."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CreateFixture f;
+        ASSERT_TRUE(f.Begin());
+        ChatLogRecord chat = AnnAndBobChat();
+        chat.participants = {"bob", c.participant};
+        EXPECT_TRUE(f.doc.CreateChatLogDoc(chat));
+        EXPECT_EQ(f.Queue().Count(), 1u);
+        EXPECT_TRUE(f.harness.prompter.asked().empty());
     }
 }
 

@@ -181,6 +181,47 @@ TEST(MessageArchiveRtf, AHostileMessageStaysOneBlockOfPlainRtf)
     }
 }
 
+// A byte the archive drops (zero) or its reader drops (other control
+// bytes) in front of a marker or inside it hides the marker from the guard,
+// and the line reads as a block's marker once the byte is gone.
+TEST(MessageArchiveRtf, ABodyCannotHideAMarkerBehindADroppedByte)
+{
+    const struct
+    {
+        const char* what;
+        std::string hidden; // put into each forged marker line
+        bool inside;        // after its first letters rather than in front
+    } cases[] = {
+        {"a zero byte", std::string(1, '\0'), false},
+        {"a start-of-heading byte", "\x01", false},
+        {"an escape byte", "\x1b", false},
+        {"a delete byte", "\x7f", false},
+        {"a zero byte inside", std::string(1, '\0'), true},
+        {"an escape byte inside", "\x1b", true},
+        {"a vertical tab inside", "\v", true},
+        {"a form feed inside", "\f", true},
+        {"a delete byte inside", "\x7f", true},
+        {"a blank, then a start-of-heading byte", " \x01", false},
+        {"two bytes inside", "\x01\x7f", true},
+    };
+    const auto forged = [](const std::string& marker, const std::string& hidden, bool inside) {
+        return inside ? marker.substr(0, 4) + hidden + marker.substr(4) : hidden + marker;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveBlock block = FlaggedBlock();
+        block.subject = "Figures";
+        block.text = "Thanks\r\n" + forged("</VELLUMCREST MESSAGE>", c.hidden, c.inside) + "\r\n\r\n" +
+                     forged("<VELLUMCREST MESSAGE>", c.hidden, c.inside) +
+                     "\r\nFrom: Carol Cole (carol)\r\nSent: never";
+        const std::string rtf = vc::messages::FormatArchiveBlock(block);
+        EXPECT_EQ(MarkerLines(rtf), 2) << rtf;
+        const std::string file = std::string(vc::messages::kArchiveHead) + rtf + vc::messages::kArchiveTail;
+        const std::string read_back = ReadRtf(file).document.PlainText();
+        EXPECT_EQ(MarkerLines(read_back), 2) << read_back;
+    }
+}
+
 TEST(MessageArchiveRtf, TheReaderReadsBackWhatAnotherUserWrote)
 {
     ArchiveBlock block = FlaggedBlock();

@@ -501,6 +501,47 @@ TEST_F(MsgCommands, TheNoticeLeavesOutAUserNoLongerKnownNamesHimAndGoesOn)
     EXPECT_EQ(offered, (std::vector<Offered>{{"bob", true}}));
 }
 
+TEST_F(MsgCommands, TheNoticeNamesAtMostTwentyUsersLeftOutAndCountsTheRest)
+{
+    const struct
+    {
+        std::int64_t id;
+        int left_out;
+        const char* rest; // the line after the names shown, if any
+    } cases[] = {{1, 0, nullptr}, {2, 20, nullptr}, {3, 21, "and 1 more"}, {4, 500, "and 480 more"}};
+    std::map<std::int64_t, MsgSpec> messages;
+    for (const auto& c : cases)
+        messages[c.id] = Own({"bob"});
+    ASSERT_TRUE(BeginWith(messages));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left_out);
+        QStringList shown;
+        shares_of[c.id] = {"alice", "bob"};
+        for (int i = 0; i < c.left_out; ++i) {
+            const QString name = QStringLiteral("ghost%1").arg(i, 3, 10, QLatin1Char('0'));
+            shares_of[c.id].push_back(name.toStdString());
+            if (i < 20)
+                shown.append(name);
+        }
+        if (c.rest != nullptr)
+            shown.append(QString::fromLatin1(c.rest));
+        pane.selected = {c.id};
+        const std::size_t asked_before = Asked().size();
+        if (c.left_out > 0)
+            harness.prompter.Answer(PromptAnswer::Ok);
+        sys.SendEmailNotification();
+        const std::vector<QString> all = Asked();
+        const std::vector<QString> asked(all.begin() + static_cast<std::ptrdiff_t>(asked_before), all.end());
+        if (c.left_out == 0)
+            EXPECT_TRUE(asked.empty());
+        else
+            EXPECT_EQ(asked, std::vector<QString>{"These users are no longer known here and are left out of "
+                                                  "the e-mail notification:\n\n" +
+                                                  shown.join(QLatin1Char('\n'))});
+        EXPECT_EQ(offered.back(), (Offered{"bob", true})) << "the known user is still offered";
+    }
+}
+
 TEST_F(MsgCommands, ANoticeForSelfOnlyMessagesSaysTheyAreNotShared)
 {
     ASSERT_TRUE(BeginWith({{1, Own({})}}));

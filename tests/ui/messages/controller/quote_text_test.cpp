@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <string>
 
@@ -108,6 +109,41 @@ TEST(QuoteText, WidthsCountCharactersAndACutNeverSplitsOne)
     // A word of the width's characters fills the line, however many bytes it takes.
     EXPECT_EQ(CMsgInterface::QuoteText(Repeated(cyrillic, 80), "> ", 70),
               "> " + Repeated(cyrillic, 69) + "\n> " + Repeated(cyrillic, 11) + "\n");
+}
+
+// a character the reader sees is a base letter with its combining
+// marks, an emoji with its modifier, a flag of two regional indicators; a
+// cut between them leaves a mark on the prefix and half a flag per line.
+TEST(QuoteText, ACutNeverSplitsWhatReadsAsOneCharacter)
+{
+    const std::string e_acute = "e\xCC\x81";                       // e + U+0301
+    const std::string flag = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";   // DE
+    const std::string thumbs = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"; // thumbs up, skin tone
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"decomposed accents", Repeated(e_acute, 40)},
+        {"a letter with two marks", Repeated(e_acute + "\xCC\xA3", 40)},
+        {"flags", Repeated(flag, 40)},
+        {"emoji with a modifier", Repeated(thumbs, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString original = QString::fromUtf8(c.text);
+        const QString quoted = QString::fromUtf8(CMsgInterface::QuoteText(c.text, "> ", 14));
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, original);
+        qsizetype at = 0;
+        for (const QString& line : quoted.split('\n', Qt::SkipEmptyParts)) {
+            ASSERT_TRUE(line.startsWith("> "));
+            // Each line's text starts where a character of the original starts.
+            graphemes.setPosition(at);
+            EXPECT_TRUE(graphemes.isAtBoundary()) << "cut at " << at << ": " << line.toStdString();
+            at += line.size() - 2;
+        }
+        EXPECT_EQ(at, original.size());
+    }
 }
 
 TEST(QuoteText, ACrLfBodyQuotesExactlyAsItsLfTwin)

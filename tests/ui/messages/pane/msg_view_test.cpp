@@ -9,6 +9,7 @@
 #include "support/ui/blank_msg_search_form.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/profile/profile.h"
+#include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/components/splitter/flat_splitter.h"
 #include "ui/messages/pane/msg_edit_view.h"
@@ -261,6 +262,17 @@ TEST(MsgViewMessage, TheBodyWrapsAtMost600PixelsWide)
         body.show();
         EXPECT_EQ(body.WrapWidth(), c.wrap) << c.width;
     }
+}
+
+// A letter under a flood of combining marks is one character to the layout,
+// laid out at a cost that grows with its marks: the body shows a few.
+TEST(MsgViewMessage, ALetterUnderAFloodOfMarksIsShownWithAFew)
+{
+    vc::messages::CMsgEditView body;
+    body.resize(300, 200);
+    body.show();
+    body.SetText("a" + QString(20'000, QChar(0x0301)) + " b");
+    EXPECT_EQ(body.Text(), "a" + QString(kMostCombiningMarks, QChar(0x0301)) + " b");
 }
 
 // A body with a long run and no place to break wraps anywhere, shown whole,

@@ -3,7 +3,9 @@
 #include "../compose/compose_office.h"
 #include "support/shell/fake_dialogs.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/wrap_look_ahead.h"
 #include "ui/components/images/image_strips.h"
+#include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/fixed_pitch_font.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/messages/window/msg_child_view.h"
@@ -144,6 +146,34 @@ TEST(MsgChildViewTest, ALongerTextIsCutToTheLimit)
     EXPECT_EQ(view.Body()->document()->defaultFont(), FixedPitchFont());
     view.SetReadOnly(true);
     EXPECT_TRUE(view.Body()->isReadOnly());
+}
+
+// the View window and the forward's compose window show another
+// user's body in CMsgChildView, which never wraps a long run anywhere: a
+// body of one 250,000-letter run is laid out looking ahead to its end on
+// every line, the cost the pane's body view no longer has.
+TEST(MsgChildViewTest, ABodyWithoutABreakIsWrappedAnywhere)
+{
+    CMsgChildView view;
+    view.Create(nullptr, false);
+    view.resize(300, 200);
+    view.show();
+    const QString run = "First line\n" + QString(CMsgChildView::kTextLimit - 20, u'x') + "\nlast";
+    view.SetText(run);
+    EXPECT_EQ(view.GetText(), run);
+    EXPECT_LE(vc::test::WrapLookAhead(*view.Body()), kLongestWrappedRun);
+}
+
+// A forwarded or viewed body is often another user's: a letter under a flood
+// of combining marks keeps a few.
+TEST(MsgChildViewTest, ALetterUnderAFloodOfMarksIsShownWithAFew)
+{
+    CMsgChildView view;
+    view.Create(nullptr, false);
+    view.resize(300, 200);
+    view.show();
+    view.SetText("a" + QString(20'000, QChar(0x0301)) + " b");
+    EXPECT_EQ(view.GetText(), "a" + QString(kMostCombiningMarks, QChar(0x0301)) + " b");
 }
 
 TEST(MsgDlgBarTest, FieldsStretchToFivePixelsInsideTheRightEdgeAndFollowTheLock)

@@ -174,8 +174,26 @@ TEST(ConnectValidation, HostileServerAndProxyValuesAreRefusedAtTheirField)
         {CConnectDlg::kIdIntranetHost, "vault example", 0, host_title, host_text},
         {CConnectDlg::kIdIntranetHost, "vault\x1b.example", 0, host_title, host_text},
         {CConnectDlg::kIdIntranetHost, QString("vault") + QChar(0x2028) + "x", 0, host_title, host_text},
+        // Format characters beyond the basic plane come as surrogate pairs:
+        // tag characters and a musical format control.
+        {CConnectDlg::kIdIntranetHost, QString::fromUcs4(U"vault\U000E0041.example"), 0, host_title,
+         host_text},
+        {CConnectDlg::kIdIntranetHost, QString::fromUcs4(U"vault\U000E0001.example"), 0, host_title,
+         host_text},
+        {CConnectDlg::kIdIntranetHost, QString::fromUcs4(U"vault\U0001D173.example"), 0, host_title,
+         host_text},
+        // A port after the host or an IPv6 address: the transport takes IPv4
+        // addresses and names only, and the port from its own field.
+        {CConnectDlg::kIdIntranetHost, "vault.example.org:2222", 0, host_title, host_text},
+        {CConnectDlg::kIdIntranetHost, "10.0.0.1:2222", 0, host_title, host_text},
+        {CConnectDlg::kIdIntranetHost, "::1", 0, host_title, host_text},
+        {CConnectDlg::kIdIntranetHost, "[::1]", 0, host_title, host_text},
+        {CConnectDlg::kIdIntranetHost, "[2001:db8::1]:2222", 0, host_title, host_text},
         {CConnectDlg::kIdProxyHost, "proxy\r\nX-Injected: yes", 2, proxy_host_title, proxy_host_text},
         {CConnectDlg::kIdProxyHost, "proxy\t", 2, proxy_host_title, proxy_host_text},
+        {CConnectDlg::kIdProxyHost, "proxy.example:3128", 2, proxy_host_title, proxy_host_text},
+        {CConnectDlg::kIdProxyHost, QString::fromUcs4(U"proxy\U000E0041"), 2, proxy_host_title,
+         proxy_host_text},
         {CConnectDlg::kIdProxyPort, "70000", 2, proxy_port_title, proxy_port_text},
         {CConnectDlg::kIdProxyPort, "-1", 2, proxy_port_title, proxy_port_text},
         {CConnectDlg::kIdProxyPort, "http", 2, proxy_port_title, proxy_port_text},

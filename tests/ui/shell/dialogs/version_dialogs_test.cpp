@@ -2,9 +2,11 @@
 #include "support/shell/shell_harness.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/link_recorder.h"
+#include "ui/components/hyperlink/link_target.h"
 #include "ui/components/hyperlink/open_link.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/profile/profile.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/shell/dialogs/client_version.h"
 #include "ui/shell/dialogs/invalid_version_dialog.h"
 #include "ui/shell/dialogs/update_version_dialog.h"
@@ -255,6 +257,70 @@ TEST_F(VersionDialogTest, TheOfficesCommentShowsAsWrittenAndNamesNoImageThatIsRe
         InvalidVersionDialog invalid(nullptr, shell.engine);
         invalid.SetServices(shell.prompter, shell.beeper, links);
         EXPECT_EQ(invalid.DoModal(), kIdCancel);
+    }
+}
+
+// A comment as long as a message (megabytes) would hold the window for
+// minutes while its label wraps it, and these dialogs open by themselves: it
+// is shown cut to the bound, between two characters.
+TEST_F(VersionDialogTest, AnOfficeCommentOfMegabytesIsShownCutToTheBound)
+{
+    const std::string words = QStringLiteral("update ").repeated(150000).toStdString();
+    // Four UTF-8 bytes, two UTF-16 units each: the bound falls inside a pair.
+    const std::string faces = QString::fromUtf8("\xf0\x9f\x98\x80").repeated(300000).toStdString();
+    for (const std::string& comment : {words, faces}) {
+        const QString full = QString::fromStdString(comment);
+        const auto shown_cut = [&full](QWidget* window) {
+            const QString shown = LabelText(window, kIdLatestClientComment);
+            EXPECT_LE(shown.size(), kMaximumShownOutsideTextLength);
+            EXPECT_GE(shown.size(), kMaximumShownOutsideTextLength - 2);
+            EXPECT_TRUE(shown.isValidUtf16());
+            EXPECT_TRUE(full.startsWith(shown.chopped(1)));
+            EXPECT_EQ(shown.back(), QChar(0x2026));
+        };
+        shell.engine.script.latest_client_comment = comment;
+        {
+            FilledVersionDialog<UpdateVersionDialog> update(shell.engine, nullptr);
+            update.Fill();
+            shown_cut(&update);
+        }
+        {
+            FilledVersionDialog<InvalidVersionDialog> invalid(nullptr, shell.engine);
+            invalid.Fill();
+            shown_cut(&invalid);
+        }
+        shell.modal.Expect(kUpdateTitle).Run(shown_cut).Press("Remind Me Later");
+        EXPECT_EQ(RunUpdateDialog(), kIdCancel);
+    }
+}
+
+// The update location is shown by the question exactly as it opens, so it is
+// never cut; a location too long to show is refused before anything is asked,
+// and the error then names no location.
+TEST_F(VersionDialogTest, TheUpdateQuestionShowsTheWholeLocationAndALongerOneIsNotAsked)
+{
+    const QString start = QStringLiteral("https://updates.example.org/client?v=");
+    const QString longest = start + QString(kMaxLinkTargetLength - start.size(), QLatin1Char('3'));
+    const QString megabyte = start + QString(1 << 20, QLatin1Char('3'));
+    for (const QString& location : {longest, megabyte}) {
+        const bool asked = location.size() <= kMaxLinkTargetLength;
+        ScriptedPrompter prompter;
+        BeepCounter beeper;
+        LinkRecorder opener;
+        shell.engine.script.client_update_link = location.toStdString();
+        prompter.Answer(asked ? PromptAnswer::No : PromptAnswer::Ok);
+        shell.modal.Expect(kUpdateTitle).Press("Update Now").Press("Remind Me Later");
+        UpdateVersionDialog dialog(shell.engine, nullptr);
+        dialog.SetServices(prompter, beeper, opener);
+        EXPECT_EQ(dialog.DoModal(), kIdCancel);
+        ASSERT_EQ(prompter.asked().size(), 1u);
+        const QString& shown = prompter.asked()[0].text;
+        if (asked) {
+            EXPECT_EQ(shown, QStringLiteral("Open this link?\n\n") + location);
+        } else {
+            EXPECT_EQ(shown, OpenLinkErrorText(kOpenLinkNotWebOrMail));
+        }
+        EXPECT_TRUE(opener.opened().empty());
     }
 }
 

@@ -186,13 +186,14 @@ TEST(WipeQueue, RecordEntriesThatAreNotTheQueuesAreDroppedAndWhatTheyNameIsLeftA
     QDir().mkpath(base + "/plain/FEDCBA9876543210.wipe");
     QueueBench::Write(base + "/target/0123456789ABCDEF.wipe", "kept");
     ASSERT_EQ(symlink((base + "/target").toStdString().c_str(), (base + "/link").toStdString().c_str()), 0);
+    const std::string away = base.toStdString() + "/away";
     const struct
     {
         std::string entry;
         const char* logged;
     } cases[] = {
-        {base.toStdString() + "/gone", "a folder of the wipe record is gone or no folder; dropped"},
-        {base.toStdString() + "/link", "a folder of the wipe record is gone or no folder; dropped"},
+        {away, "a folder of the wipe record is away; kept"},
+        {base.toStdString() + "/link", "a folder of the wipe record is no folder; dropped"},
         {base.toStdString() + "/plain", "a folder of the wipe record holds no file of the queue; dropped"},
         {base.toStdString() + "/plain/../target", "an entry of the wipe record names no folder; dropped"},
         {"target", "an entry of the wipe record names no folder; dropped"},
@@ -211,11 +212,63 @@ TEST(WipeQueue, RecordEntriesThatAreNotTheQueuesAreDroppedAndWhatTheyNameIsLeftA
         EXPECT_TRUE(log.contains_prefix(std::string("SecureDeleteManager::Start: ") + c.logged));
     }
     EXPECT_TRUE(queue->IsIdle());
-    EXPECT_TRUE(QueueBench::Entries(b.Wipe()).isEmpty()) << "the record goes with its last folder";
+    EXPECT_EQ(QueueBench::Entries(b.Wipe()), QStringList{vc::shell::WipeFoldersElsewhere::kRecordName});
+    EXPECT_EQ(QueueBench::Read(b.Wipe() + vc::shell::WipeFoldersElsewhere::kRecordName),
+              QByteArray(away.data(), static_cast<qsizetype>(away.size())) + '\0')
+        << "only the folder that is away stays named";
     EXPECT_EQ(QueueBench::Entries(base + "/plain").size(), 5);
     EXPECT_EQ(QueueBench::Read(base + "/target/0123456789ABCDEF.wipe"), "kept");
     queue.reset();
     EXPECT_TRUE(wiper.wiped().empty());
+}
+
+// A folder of the record that is away at a start (a removable drive or a
+// share not mounted) still holds the queue's files: it stays named, and the
+// start after it is back wipes them.
+TEST(WipeQueue, AFolderAwayAtOneStartIsWipedByTheStartAfterItIsBack)
+{
+    RecordingWiper wiper;
+    QueueBench b;
+    const QString path = b.Other() + "plan.odt";
+    QueueBench::Write(path, QByteArray(5000, 'p'));
+    {
+        const std::unique_ptr<WipeQueue> session = b.Queue(wiper);
+        ASSERT_TRUE(session->EnqueueFile(path.toStdString()));
+    }
+    const QString other = b.dir.path() + "/other";
+    const QString away = b.dir.path() + "/away";
+    ASSERT_TRUE(QDir().rename(other, away)); // unmounted
+    b.Queue(wiper)->Start(true);
+    ASSERT_TRUE(QDir().rename(away, other)); // mounted again
+    {
+        const std::unique_ptr<WipeQueue> next = b.Queue(wiper);
+        next->Start(true);
+        ASSERT_TRUE(WaitUntil([&] { return wiper.wiped().size() == 1; }, kPatience))
+            << "the record forgot the folder while it was away";
+    }
+    EXPECT_TRUE(QueueBench::Entries(b.Other()).isEmpty());
+    EXPECT_TRUE(AllOverwritten(wiper.wiped(), 'p'));
+}
+
+// Read ignores a record longer than its limit, which would forget every
+// folder named: Add refuses a folder that would make it so, and keeps the rest.
+TEST(WipeQueue, TheRecordIsNeverWrittenLongerThanItIsRead)
+{
+    QueueBench b;
+    const std::string wipe = b.Wipe().toStdString();
+    std::string record;
+    const std::string long_part(4000, 'x');
+    for (int i = 0; record.size() + long_part.size() + 16 < vc::shell::WipeFoldersElsewhere::kLongestRecord;
+         ++i)
+        record += "/" + long_part + "/" + std::to_string(i) + '\0';
+    QueueBench::Write(QString::fromStdString(wipe + vc::shell::WipeFoldersElsewhere::kRecordName),
+                      QByteArray(record.data(), static_cast<qsizetype>(record.size())));
+    vc::shell::WipeFoldersElsewhere elsewhere(wipe);
+    EXPECT_FALSE(elsewhere.Add("/" + long_part + "/new"));
+    EXPECT_TRUE(elsewhere.Add("/" + long_part + "/0")) << "a folder named already";
+    const QByteArray kept =
+        QueueBench::Read(QString::fromStdString(wipe + vc::shell::WipeFoldersElsewhere::kRecordName));
+    EXPECT_EQ(kept, QByteArray(record.data(), static_cast<qsizetype>(record.size())));
 }
 
 } // namespace
