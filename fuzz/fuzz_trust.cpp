@@ -13,7 +13,8 @@
 // keys open with kSeedPassphrase (the seeds' root does), as after a login.
 // That start is made once per process, trust computed once (so that the
 // database holds its cached verifications), with R's master keys open; each
-// input starts from a copy of its files and that opened R. The database
+// input starts from the start's file bytes, written over its own files, and
+// that opened R. The database
 // object is made once too and reopened on each input's copy: closing it
 // drops everything it loaded, and the local user is set to the opened R
 // again, so what carries over is only its proof of R's own key sets, which
@@ -36,6 +37,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "fatal_input_capture.h"
+#include "folder_snapshot.h"
 #include "scratch_folder.h"
 #include "support/key_session.h"
 #include "support/serializable_test_objects.h"
@@ -84,9 +86,10 @@ struct Fixture
         vc::test::make_user_with_keys(crypto, kRoot, vc::test::kSeedPassphrase);
     std::unique_ptr<vellumcrest_user> p = vc::test::make_user_with_keys(crypto, "P", "p pass phrase");
     std::unique_ptr<vellumcrest_user> q = vc::test::make_user_with_keys(crypto, "Q", "q pass phrase");
-    // Where each input's database lives, and the start it is copied from.
+    // Where each input's database lives, and the start it is restored from.
     std::string base = scratch().string() + "/input";
     std::string start_base = scratch().string() + "/start";
+    fuzz::FolderSnapshot start_files;
     const ObfuscatedString passphrase{vc::test::kSeedPassphrase};
     // R as the start database holds it, master keys open.
     std::unique_ptr<vellumcrest_user> opened_root;
@@ -213,6 +216,8 @@ void make_start(Fixture& f)
     (void)recompute(f, database);
     f.opened_root = database.fetch_current_local_user().clone();
     database.close();
+    if (!f.start_files.load(f.start_base))
+        std::abort();
 }
 
 Fixture& fixture()
@@ -225,15 +230,16 @@ Fixture& fixture()
     return *made;
 }
 
-// The input's database: a copy of the start's files, R opened as there.
+// The input's database: the start's bytes written over the input's files,
+// R opened as there. Restoring bytes in place costs a write per file, where
+// removing and copying the folder tree walked it twice; whatever an input
+// added to a folder of the database goes, so the next input finds only the
+// start's files.
 void open_start(Fixture& f, vellumcrest_database& database)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::remove_all(f.base, error);
-    fs::copy(f.start_base, f.base, fs::copy_options::recursive, error);
-    if (error || !database.open_database(f.base, vellumcrest_global_values::kClientDatabaseType, kOffice,
-                                         kRoot, false))
+    if (!f.start_files.restore(f.base) ||
+        !database.open_database(f.base, vellumcrest_global_values::kClientDatabaseType, kOffice, kRoot,
+                                false))
         std::abort();
     database.set_current_local_user(f.opened_root->clone());
 }

@@ -14,8 +14,9 @@ vc::Status read_record_object(vellumcrest_datastore& store, std::uint32_t number
     std::uint32_t size = 0;
     store.read_record(number, &data, &size);
     try {
+        // Read only: the buffer holds the record and no room to grow.
         vellumcrest_serialization_buffer buffer;
-        buffer.append(data, size);
+        buffer.assign(data, size);
         vellumcrest_serializer serializer(&buffer, &vellumcrest_engine_serializer::object_builder);
         serializer.deserialize();
         serializer.dynamic_debufferize(out);

@@ -39,9 +39,9 @@ bool msg::recv(std::uint32_t length, const void* bytes, std::unique_ptr<vellumcr
 {
     out.reset();
     try {
+        // Read only: the buffer holds the message and no room to grow.
         vellumcrest_serialization_buffer buffer;
-        if (length != 0)
-            buffer.append(bytes, length);
+        buffer.assign(bytes, length);
         vellumcrest_serializer serializer(&buffer, &vellumcrest_engine_serializer::object_builder);
         serializer.deserialize();
         serializer.dynamic_debufferize(out);

@@ -16,6 +16,15 @@ vellumcrest_datastore::vellumcrest_datastore(vc::platform::FileSystem& file_syst
 
 vellumcrest_datastore::~vellumcrest_datastore() = default;
 
+std::uint8_t* vellumcrest_datastore::work_area(std::size_t size)
+{
+    if (size > kReadBufferSize)
+        VC_FATAL("vellumcrest_datastore::work_area");
+    if (work_buffer_.size() < size)
+        work_buffer_.resize(size);
+    return work_buffer_.data();
+}
+
 vc::Status vellumcrest_datastore::refusal(const char* function, std::string detail)
 {
     return vc::Status::refused(std::string(function) + ": " + detail);

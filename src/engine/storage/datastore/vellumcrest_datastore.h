@@ -141,6 +141,10 @@ private:
     // yet (a data file of an earlier version kept freed records' bytes).
     // Reads the free space once; writes only where something is left.
     vc::Status wipe_free_blocks();
+    // The work buffer, grown on need to at least `size` bytes (at most
+    // kReadBufferSize): an open that wipes a few small free blocks should not
+    // pay for the buffer a log replay needs.
+    std::uint8_t* work_area(std::size_t size);
     // Scans a data file: records numbered 2, 3, ... in file order. With
     // compacted set the file must hold live blocks only and match checksum.
     vc::Status build_index(const vc::platform::File& file, std::unique_ptr<index>& out, const char* function,

@@ -19,13 +19,9 @@ vc::Status vellumcrest_datastore::wipe_free_blocks()
     // free list stay as they are, so a power loss part-way leaves some free
     // blocks zeroed and others not, both sound. No log is needed; none is
     // pending at this point of the open.
-    if (index_->free_by_start().empty())
-        return vc::Status::ok();
-    if (work_buffer_.size() < kReadBufferSize)
-        work_buffer_.resize(kReadBufferSize);
-    std::uint8_t* const work = work_buffer_.data();
     std::uint32_t wiped = 0;
     for (const auto& [offset, size] : index_->free_by_start()) {
+        std::uint8_t* const work = work_area(std::min<std::size_t>(size, kReadBufferSize));
         bool dirty = false;
         for (std::uint32_t done = 0; done < size;) {
             const std::uint32_t piece = std::min<std::uint32_t>(size - done, kReadBufferSize);

@@ -233,9 +233,7 @@ vc::Status vellumcrest_datastore::apply_transaction(vc::platform::File& log, mod
     // Pass 1: prove the whole log sound before the data file is touched.
     // Every entry must lie within the file as the entries before it leave it,
     // so a damaged log cannot write far beyond the data.
-    if (work_buffer_.size() < kReadBufferSize)
-        work_buffer_.resize(kReadBufferSize);
-    std::uint8_t* const work = work_buffer_.data();
+    std::uint8_t* const work = work_area(kReadBufferSize);
     {
         std::uint32_t checksum = log_format::header_checksum(header_bytes);
         std::uint64_t reach = data_size;
