@@ -7,6 +7,7 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/components/text/shown_outside_name.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/controller/export_targets.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -66,10 +67,26 @@ private:
     bool Confirm(std::vector<std::int64_t>& ids, bool& handed_over);
     bool HandOverToDownloads(const std::vector<std::int64_t>& ids, std::uint64_t total);
     bool ChooseTarget();
+    // Where a document is written below the target, its folders and name
+    // as another user chose them (shown) and whether any had to change.
+    struct Destination
+    {
+        QString directory;
+        QString name;
+        bool changed;
+        std::string shown;
+    };
+    // Nothing, recorded as left out, when no name can be made of them.
+    std::optional<Destination> DestinationOf(const VellumcrestDocument& document);
     enum class Placed { Written, Skipped, Stop };
     Placed Place(std::int64_t id, bool several);
     bool Write();
     void Tell(const QString& text) { doc_.Ask(text, PromptIcon::None, PromptButtons::Ok); }
+    void TellNameChanges()
+    {
+        if (!name_changes_.empty() && doc_.IsSessionUp())
+            Tell(vc::documents::ExportNameChangesNotice(name_changes_));
+    }
     void Status(const QString& text) { doc_.ports_.frame.ShowStatusMessage(text, {}); }
     void Status(const char* text) { Status(QString::fromLatin1(text)); }
 
@@ -86,6 +103,7 @@ private:
     std::vector<std::int64_t> recorded_ids_;
     std::vector<std::uint32_t> recorded_versions_;
     QStringList recorded_paths_;
+    std::vector<vc::documents::ExportNameChange> name_changes_;
 };
 
 bool CDocInterface::ExportDocuments(const std::vector<std::int64_t>& ids, const QStringList* folder_path,
@@ -128,8 +146,10 @@ bool CDocInterface::ExportRun::Run(std::vector<std::int64_t> ids)
         if (placed == Placed::Stop)
             return false;
     }
-    if (recorded_ids_.empty())
+    if (recorded_ids_.empty()) {
+        TellNameChanges();
         return false;
+    }
     return Write();
 }
 
@@ -193,6 +213,46 @@ bool CDocInterface::ExportRun::ChooseTarget()
     return true;
 }
 
+std::optional<CDocInterface::ExportRun::Destination>
+CDocInterface::ExportRun::DestinationOf(const VellumcrestDocument& document)
+{
+    // Folders and names come from other users: one that is no single name
+    // here is changed as the single export proposes it, and the document is
+    // left out when even that is no name; the rest are exported all the same.
+    const std::vector<std::string>& folders = document.GetPathFolders();
+    std::size_t first_folder = folders.size();
+    if (mode_ == ExportMode::Email)
+        first_folder = 0;
+    else if (folder_path_ != nullptr)
+        first_folder = std::min(folders.size(), static_cast<std::size_t>(folder_path_->size()) - 1);
+    std::vector<std::string> chosen_names(folders.begin() + static_cast<std::ptrdiff_t>(first_folder),
+                                          folders.end());
+    chosen_names.push_back(document.GetDocumentName());
+    Destination destination{.directory = target_, .name = {}, .changed = false, .shown = {}};
+    for (std::size_t i = 0; i < chosen_names.size(); ++i)
+        destination.shown += (i == 0 ? "" : "/") + chosen_names[i];
+    for (std::size_t i = 0; i < chosen_names.size(); ++i) {
+        const std::string& chosen = chosen_names[i];
+        QString usable = QString::fromStdString(chosen);
+        if (!vc::IsSafePathName(chosen)) {
+            destination.changed = true;
+            usable = FileNameSafeText(usable);
+            if (!vc::IsSafePathName(usable.toStdString())) {
+                LogMessage("CDocInterface::ExportDocuments - left out a document whose folder or name is no "
+                           "file name");
+                name_changes_.push_back(
+                    {.shown = ShownOutsideName(destination.shown), .written = std::nullopt});
+                return std::nullopt;
+            }
+        }
+        if (i + 1 < chosen_names.size())
+            destination.directory += usable + QLatin1Char('/');
+        else
+            destination.name = usable;
+    }
+    return destination;
+}
+
 CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(std::int64_t id, bool several)
 {
     vellumcrest_object_info info;
@@ -210,29 +270,18 @@ CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(std::int64_t id
         return Placed::Stop;
     }
 
-    const std::vector<std::string>& folders = document->GetPathFolders();
-    std::optional<QString> directory = target_;
-    if (mode_ == ExportMode::Email)
-        directory = vc::documents::ExportDirectory(target_, folders, 0);
-    else if (folder_path_ != nullptr)
-        directory = vc::documents::ExportDirectory(target_, folders,
-                                                   static_cast<std::size_t>(folder_path_->size()) - 1);
-    const std::string name = document->GetDocumentName();
-    int error = 0;
-    if (!directory || !vc::IsSafePathName(name)) {
-        LogMessage("CDocInterface::ExportDocuments - refused a folder or document name");
-        error = EINVAL;
-    } else {
-        error = vc::documents::MakeExportDirectory(*directory);
-    }
-    if (error != 0) {
+    const std::optional<Destination> destination = DestinationOf(*document);
+    if (!destination)
+        return Placed::Skipped;
+    const QString& directory = destination->directory;
+    if (const int error = vc::documents::MakeExportDirectory(directory); error != 0) {
         const char* text = error == ENAMETOOLONG ? kExportManyPathTooLong : kExportManyNoStructure;
         Tell(QString::asprintf(text, words_.directory_word, words_.command));
         Status(words_.failed);
         return Placed::Stop;
     }
 
-    const QString path = paths_.Claim(*directory, QString::fromStdString(name));
+    const QString path = paths_.Claim(directory, destination->name);
     if (FileExists(path.toStdString())) {
         if (no_to_all_)
             return Placed::Skipped;
@@ -260,6 +309,12 @@ CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(std::int64_t id
             }
         }
     }
+    if (destination->changed) {
+        LogMessage("CDocInterface::ExportDocuments - changed a folder or document name that is no file name");
+        const QString written = path.mid(target_.size());
+        name_changes_.push_back({.shown = ShownOutsideName(destination->shown),
+                                 .written = ShownOutsideName(written.toStdString())});
+    }
     recorded_ids_.push_back(id);
     recorded_versions_.push_back(NewestLocalVersion(info));
     recorded_paths_.append(path);
@@ -278,6 +333,7 @@ bool CDocInterface::ExportRun::Write()
         Status(QString::asprintf(words_.success_status, Plural(count)));
         if (written_ != nullptr)
             *written_ = true;
+        TellNameChanges();
         if (mode_ != ExportMode::Export || !doc_.CanStartTransaction(true))
             return false;
         const bool marked = doc_.MarkAsRead(recorded_ids_, kReadContent, 0);

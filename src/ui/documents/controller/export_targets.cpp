@@ -1,6 +1,5 @@
 #include "ui/documents/controller/export_targets.h"
 
-#include "engine/foundation/utilities/vellumcrest_path_names.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 
 #include <cerrno>
@@ -20,16 +19,20 @@ QString AsciiLower(const QString& text)
 
 } // namespace
 
-std::optional<QString> ExportDirectory(const QString& target, const std::vector<std::string>& folders,
-                                       std::size_t skipped)
+QString ExportNameChangesNotice(const std::vector<ExportNameChange>& changes)
 {
-    QString directory = target;
-    for (std::size_t i = skipped; i < folders.size(); ++i) {
-        if (!vc::IsSafePathName(folders[i]))
-            return std::nullopt;
-        directory += QString::fromStdString(folders[i]) + QLatin1Char('/');
+    QStringList lines;
+    for (const ExportNameChange& change : changes) {
+        if (lines.size() == kMostExportNameChangesNamed)
+            break;
+        lines.append(change.written
+                         ? QString::fromLatin1(kExportNameWrittenAs).arg(change.shown, *change.written)
+                         : QString::fromLatin1(kExportNameLeftOut).arg(change.shown));
     }
-    return directory;
+    const auto count = static_cast<qsizetype>(changes.size());
+    if (count > kMostExportNameChangesNamed)
+        lines.append(QString::fromLatin1(kMoreExportNamesChanged).arg(count - kMostExportNameChangesNamed));
+    return QString::fromLatin1(kExportNamesChanged).arg(lines.join(QLatin1Char('\n')));
 }
 
 QString NumberedExportName(const QString& name, int number)

@@ -1,7 +1,8 @@
 #pragma once
 // Where the documents of an export land: the folders below the chosen one,
-// made from folder names other users chose, and file names kept apart when
-// several documents of one name land in one folder.
+// made from folder names other users chose, file names kept apart when
+// several documents of one name land in one folder, and the notice naming the
+// documents whose names could not be used as they were.
 #include <QString>
 #include <QStringList>
 
@@ -11,12 +12,27 @@
 
 namespace vc::documents {
 
-// The folder a document is written to: the target (ending in "/") with the
-// document's folder names below it, the first skipped ones left out, each
-// followed by "/". Nothing when a name that would be used could leave its
-// folder or is no single name at all.
-std::optional<QString> ExportDirectory(const QString& target, const std::vector<std::string>& folders,
-                                       std::size_t skipped);
+// One document whose folder or name could not be used as another user
+// chose it: its path below the export as chosen and, unless it was left out,
+// the path it was written to, both as a message may show them.
+struct ExportNameChange
+{
+    QString shown;
+    std::optional<QString> written;
+};
+
+// The notice closing an export that changed names or left documents out:
+// names this many at most, then counts the rest on a line of its own.
+inline constexpr qsizetype kMostExportNameChangesNamed = 20;
+inline constexpr char kExportNamesChanged[] =
+    "These documents have names that cannot be file names here; they were written under changed names "
+    "or left out:\n\n%1";
+inline constexpr char kExportNameWrittenAs[] = "%1 written as %2";
+inline constexpr char kExportNameLeftOut[] = "%1 left out";
+inline constexpr char kMoreExportNamesChanged[] = "and %1 more";
+
+// The notice for the changes, named in the order given.
+QString ExportNameChangesNotice(const std::vector<ExportNameChange>& changes);
 
 // The name with "(number)" before its last "." (at its end without one).
 QString NumberedExportName(const QString& name, int number);

@@ -1,9 +1,10 @@
 // Export of one document through the save dialog and of many into a folder:
 // the questions before writing, the follow-up a download carries, the
 // files' places and names, the overwrite answers, and names from other
-// users that must not leave the chosen folder.
+// users that must not leave the chosen folder nor stop the others' export.
 #include "../controller/work_with_fixture.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "ui/documents/controller/export_targets.h"
 #include "ui/shell/options/user_options.h"
 
 #include <QDir>
@@ -349,62 +350,87 @@ TEST(ExportDocuments, NoToAllSkipsExistingFilesAndWritesNewOnes)
     EXPECT_TRUE(f.StatusShown("Export complete"));
 }
 
-TEST(ExportDocuments, NamesFromOtherUsersNeverLeaveTheChosenFolder)
+TEST(ExportDocuments, NamesFromOtherUsersAreChangedOrLeftOutAndNeverStopTheRest)
 {
+    // What another user can share into a folder: names and folders that are
+    // no single file name here, between two good documents.
+    struct Named
+    {
+        std::int64_t id;
+        std::string name;
+        std::vector<std::string> folders;
+    };
+    const std::vector<Named> documents = {
+        {1, "A.txt", {"Shared"}},
+        {2, "../../escape.txt", {"Shared"}},
+        {3, "Line\nbreak.txt", {"Shared"}},
+        {4, "Up.txt", {"Shared", ".."}},
+        {5, "Deep.txt", {"Shared", "a/../../.."}},
+        {6, "Gone.txt", {"Shared", ""}},
+        {7, "Z.txt", {"Shared"}},
+    };
+    // The exported folder and the folders below it keep their place; names
+    // are changed as the single export proposes them.
+    const QStringList files = {"Shared/--/Up.txt", "Shared/..-..-escape.txt",
+                               "Shared/A.txt",     "Shared/Line-break.txt",
+                               "Shared/Z.txt",     "Shared/a-..-..-../Deep.txt"};
+    const QString notice =
+        "These documents have names that cannot be file names here; they were written under changed names "
+        "or left out:\n\nShared/../../escape.txt written as Shared/..-..-escape.txt\nShared/Line" +
+        QString(QChar(0xFFFD)) +
+        "break.txt written as Shared/Line-break.txt\nShared/../Up.txt written as Shared/--/Up.txt\n"
+        "Shared/a/../../../Deep.txt written as Shared/a-..-..-../Deep.txt\nShared//Gone.txt left out";
     struct Case
     {
         const char* name;
         ExportMode mode;
-        std::vector<std::string> folders;
-        std::string document_name;
         std::optional<QStringList> folder_path;
-        const char* message;
         const char* status;
     };
     const std::vector<Case> cases = {
-        {"a folder named \"..\" below the exported one",
-         ExportMode::Export,
-         {"A", "..", ".."},
-         "Plan.odt",
-         QStringList{"A"},
-         "Unable to build export directory structure.\n\nExport aborted.",
-         "Export failed"},
-        {"a document name with a slash",
-         ExportMode::Export,
-         {"A"},
-         "../../Plan.odt",
-         std::nullopt,
-         "Unable to build export directory structure.\n\nExport aborted.",
-         "Export failed"},
-        {"e-mail: a folder with a slash",
-         ExportMode::Email,
-         {"a/../../.."},
-         "Plan.odt",
-         std::nullopt,
-         "Unable to build temporary directory structure.\n\nEmail aborted.",
-         "Email failed"},
+        {"export of the folder", ExportMode::Export, QStringList{"Shared"}, "Export complete"},
+        {"e-mail: the whole folder path", ExportMode::Email, std::nullopt, "Attachments written to disk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExportFixture f;
         ASSERT_TRUE(f.Begin());
-        f.Know(1, {.name = c.document_name, .folders = c.folders});
-        f.Know(2, {.name = "Other.odt", .folders = {"A"}});
+        std::vector<std::int64_t> ids;
+        for (const Named& named : documents) {
+            f.Know(named.id, {.name = named.name, .folders = named.folders});
+            ids.push_back(named.id);
+        }
         const QString target = f.Target() + "deep/inner/";
         QDir().mkpath(target);
-        const QStringList before = f.FilesBelow(f.harness.data_folder.path());
+        QStringList expected = f.FilesBelow(f.harness.data_folder.path());
+        for (const QString& file : files)
+            expected.append("/out/deep/inner/" + file);
+        expected.sort();
         f.harness.prompter.Answer(PromptAnswer::Ok);
+        bool written = false;
 
-        EXPECT_FALSE(f.doc.ExportDocuments({1, 2}, c.folder_path ? &*c.folder_path : nullptr, target, nullptr,
-                                           c.mode));
+        EXPECT_EQ(
+            f.doc.ExportDocuments(ids, c.folder_path ? &*c.folder_path : nullptr, target, &written, c.mode),
+            c.mode == ExportMode::Export);
 
-        EXPECT_EQ(f.PromptTexts(), std::vector<QString>{c.message});
+        EXPECT_TRUE(written);
+        EXPECT_EQ(f.FilesBelow(target), files);
+        EXPECT_EQ(f.FilesBelow(f.harness.data_folder.path()), expected);
+        EXPECT_EQ(f.PromptTexts(), std::vector<QString>{notice});
         EXPECT_TRUE(f.StatusShown(c.status));
-        EXPECT_TRUE(f.requests.empty());
-        EXPECT_EQ(f.FilesBelow(f.harness.data_folder.path()), before);
-        EXPECT_TRUE(QDir(f.Target() + "deep").entryList(QDir::Dirs | QDir::NoDotAndDotDot) ==
-                    QStringList{"inner"});
     }
+}
+
+TEST(ExportDocuments, TheNoticeNamesTwentyChangesAndCountsTheRest)
+{
+    std::vector<vc::documents::ExportNameChange> changes;
+    for (int i = 1; i <= 23; ++i)
+        changes.push_back({.shown = QString::number(i), .written = std::nullopt});
+    const QStringList lines = vc::documents::ExportNameChangesNotice(changes).split('\n');
+    ASSERT_EQ(lines.size(), 2 + 20 + 1);
+    EXPECT_EQ(lines[2], "1 left out");
+    EXPECT_EQ(lines[21], "20 left out");
+    EXPECT_EQ(lines[22], "and 3 more");
 }
 
 TEST(ExportDocuments, CopyModeOfflineEndsAtOnce)
