@@ -343,6 +343,9 @@ TEST_F(ProgramLogin, TheNextLoginWipesTheClearCopiesASessionLeftWithoutALogout)
         EXPECT_FALSE(wiped->after.contains("the clear copy")) << "overwritten, not only unlinked";
     }
     EXPECT_FALSE(QFile::exists(temp + "version.txt"));
+    // The wiper records the copy before the queue lets go of it: a close
+    // before then would flush the queue behind its progress window.
+    ASSERT_TRUE(test::WaitUntil([&] { return wiring.SecureDeleter().IsIdle(); }, kLoginWait));
 
     {
         const test::ModalScript no_window;
