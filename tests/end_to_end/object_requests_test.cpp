@@ -406,6 +406,7 @@ TEST_F(ObjectRequestsEndToEnd, AUniqueIdHeldByADocumentTheCreatorCannotSeeIsRefu
     ASSERT_TRUE(bob.client.enqueue_create_objects(made->parameters, id));
     const front::Event refused = answer_to(bob, id);
     ASSERT_EQ(refused.code, 0x12);
+    ASSERT_NE(refused.b, -1) << "the refusal carries no reason";
     const auto data = data_of(bob, refused);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text, "duplicate id");
