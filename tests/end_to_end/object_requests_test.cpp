@@ -391,6 +391,30 @@ TEST_F(ObjectRequestsEndToEnd, UniqueIdsOfDocumentsAreKeptByTheirOwnChangesAndRe
     EXPECT_EQ(stored_messages(bob, kDocument), ids);
 }
 
+TEST_F(ObjectRequestsEndToEnd, AUniqueIdHeldByADocumentTheCreatorCannotSeeIsRefusedAsADuplicateAndNothingMore)
+{
+    Engine& alice = logged_in("alice");
+    const std::vector<std::int64_t> kept =
+        create(alice, {{"alice", share_permission::kManager}}, 1, kDocument);
+    ASSERT_EQ(kept.size(), 1u);
+
+    // Bob's engine knows nothing of alice's private document: the office
+    // refuses his, and he learns that the id is taken, not whose or where.
+    Engine& bob = logged_in("bob");
+    auto made = creations_of({{"bob", share_permission::kManager}}, 1, kDocument);
+    std::int32_t id = -1;
+    ASSERT_TRUE(bob.client.enqueue_create_objects(made->parameters, id));
+    const front::Event refused = answer_to(bob, id);
+    ASSERT_EQ(refused.code, 0x12);
+    ASSERT_NE(refused.b, -1) << "the refusal carries no reason";
+    const auto data = data_of(bob, refused);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text, "duplicate id");
+    EXPECT_TRUE(data->colliding_positions.empty());
+    EXPECT_TRUE(data->colliding_ids.empty());
+    EXPECT_TRUE(stored_messages(bob, kDocument).empty());
+}
+
 TEST_F(ObjectRequestsEndToEnd, FourCreationsReportProgressAndNullPrivateDataKeepsTheOthersAtTheirOwnIndex)
 {
     Engine& alice = logged_in("alice");

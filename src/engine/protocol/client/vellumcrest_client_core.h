@@ -197,9 +197,12 @@ public:
     // 0x12 reports -1. The work may have parked nothing yet.
     using checked_response_work =
         std::function<vc::Status(std::unique_ptr<vellumcrest_client_request_data>& record)>;
+    // A refusal_text, when given, goes with the server's refusal as the text
+    // of a request-data record instead of -1; the server's own words stay in
+    // the log.
     void handle_checked_response(const char* handler_name, const char* log_prefix,
                                  const msg_response& response, const msg& request,
-                                 const checked_response_work& work);
+                                 const checked_response_work& work, const char* refusal_text = nullptr);
 
     // Set by stop_online before it waits for the lock; long work watches it.
     const std::atomic<bool>& online_stop_event() const { return online_stop_; }

@@ -35,6 +35,9 @@ bool fits_objects(const Request& request, std::size_t object_timestamps, std::si
            request.private_data.size() == request.objects.size();
 }
 
+// How the office words its refusal of a unique id that another object holds.
+constexpr const char* kOfficeDuplicateIdReason = "duplicate id";
+
 } // namespace
 
 std::unique_ptr<vellumcrest_client_request_data> vellumcrest_client::make_object_request_data()
@@ -121,6 +124,12 @@ void vellumcrest_client::handle_create_objects_response(msg& message)
         end_session("invalid timestamp count");
         return;
     }
+    // A unique id the office already holds may be held by an object this user
+    // cannot see, so no local check finds it. The user interface learns only
+    // that the id is taken ("duplicate id", as when the local check finds it);
+    // the office's words, which may name the holder, stay in the log.
+    const bool duplicate_id =
+        !response.success && response.error_text.find(kOfficeDuplicateIdReason) != std::string::npos;
     handle_checked_response(
         kHandler, "vellumcrest_client::handle_create_response: ", response, request,
         [&](request_data& record) {
@@ -147,7 +156,8 @@ void vellumcrest_client::handle_create_objects_response(msg& message)
             for (const std::uint64_t id : response.deleted_object_ids)
                 record->further_ids.push_back(static_cast<std::int64_t>(id));
             return vc::Status::ok();
-        });
+        },
+        duplicate_id ? "duplicate id" : nullptr);
 }
 
 void vellumcrest_client::handle_modify_objects_response(msg& message)

@@ -151,7 +151,8 @@ void vellumcrest_client_core::handle_response(const char* handler_name, const ch
 
 void vellumcrest_client_core::handle_checked_response(const char* handler_name, const char* log_prefix,
                                                       const msg_response& response, const msg& request,
-                                                      const checked_response_work& work)
+                                                      const checked_response_work& work,
+                                                      const char* refusal_text)
 {
     CriticalSectionLock guard(&lock_);
     if (state_ != kOnline || !is_session_ready())
@@ -160,7 +161,13 @@ void vellumcrest_client_core::handle_checked_response(const char* handler_name, 
     if (!response.success) {
         LogMessage(std::string(log_prefix) + response.error_text);
         clear_outstanding_requests();
-        send_notification(0x12, request_id, kNoData);
+        std::int32_t data_id = kNoData;
+        if (refusal_text != nullptr) {
+            auto refusal = std::make_unique<vellumcrest_client_request_data>();
+            refusal->text = refusal_text;
+            data_id = store_request_data(std::move(refusal));
+        }
+        send_notification(0x12, request_id, data_id);
         return;
     }
     std::unique_ptr<vellumcrest_client_request_data> record;

@@ -44,6 +44,23 @@ bool SessionTakesRecords(const ActionPump& pump)
     return pump.IsStarted() && !pump.IsShuttingDown();
 }
 
+// The office refused a new document whose identity (its name and folders)
+// another document already holds. That one may be hidden from this user: the
+// text says nothing about whose it is or where.
+const QString kOfficeHoldsTheIdentityText =
+    QStringLiteral("A document with the same identity already exists in the office, so this one cannot be "
+                   "created. Rename it or put it in another folder.");
+
+// What the user reads under a failed request's name.
+QString FailureReason(const Action& record, const vellumcrest_client_request_data* data)
+{
+    if (data == nullptr)
+        return {};
+    if (record.type == kCreateObjects && data->text == "duplicate id")
+        return kOfficeHoldsTheIdentityText;
+    return QString::fromStdString(data->text);
+}
+
 } // namespace
 
 std::uint32_t CentralInterface::Tick() const
@@ -173,8 +190,7 @@ void CentralInterface::DispatchResponse(std::int32_t index, std::unique_ptr<Acti
         RequestSucceeded(record, data);
         return;
     case kFailedIndex:
-        RequestFailed(record, data != nullptr ? QString::fromStdString(data->text) : QString(),
-                      ReasonFor::User);
+        RequestFailed(record, FailureReason(*record, data), ReasonFor::User);
         return;
     case kDuplicateIndex:
         ShowDuplicateDocument(*record, data);

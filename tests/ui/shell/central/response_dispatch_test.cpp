@@ -318,6 +318,21 @@ TEST(ResponseDispatch, AFailureThatCarriesTheEnginesReasonShowsItUnderTheMessage
     EXPECT_TRUE(f.pump().Queue().IsEmpty()) << "the operation is dropped as for any failure";
 }
 
+TEST(ResponseDispatch, ACreateTheOfficeRefusesAsADuplicateIdSaysSoWithoutTheHolder)
+{
+    DispatchFixture f;
+    f.InFlight(DispatchFixture::Record(kCreateObjects, 1, 8), 1);
+    auto data = DispatchFixture::Payload();
+    data->text = "duplicate id";
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.Respond(kFailedIndex, 1, std::move(data));
+    EXPECT_EQ(f.PromptTexts(),
+              (std::vector<QString>{QStringLiteral(
+                  "Create document or message failed.\n\nA document with the same identity already exists in "
+                  "the office, so this one cannot be created. Rename it or put it in another folder.")}));
+    EXPECT_TRUE(f.pump().Queue().IsEmpty()) << "the operation is dropped as for any failure";
+}
+
 TEST(ResponseDispatch, ADuplicateDocumentIsSkippedInACopyJobAndOtherwiseExplained)
 {
     const QString deleted_note = QStringLiteral("(Note that the existing document is marked as deleted");
