@@ -66,10 +66,11 @@ vc::Status office_session::check_unique_id_unused(const char* function, const ve
             store_.objects_with_unique_id(object.get_object_type(), object.unique_id(), holders);
         !status)
         return status;
+    // The sender learns only that the id is taken: which document holds it
+    // is another member's business.
     for (std::uint64_t id : holders)
         if (id != object.get_object_id())
-            return vc::refuse(function,
-                              "duplicate id: object " + std::to_string(id) + " holds the unique id");
+            return vc::refuse(function, "duplicate id");
     return vc::Status::ok();
 }
 

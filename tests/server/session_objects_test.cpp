@@ -509,7 +509,9 @@ TEST_F(OfficeObjects, AMetadataChangeKeepsItsOwnUniqueIdButNotAnothers)
             continue;
         }
         EXPECT_FALSE(response->success);
-        EXPECT_NE(response->error_text.find(c.refusal), std::string::npos) << response->error_text;
+        EXPECT_TRUE(response->error_text.ends_with(c.refusal)) << response->error_text;
+        EXPECT_EQ(response->error_text.find_first_of("0123456789"), std::string::npos)
+            << "the refusal names no other document: " << response->error_text;
     }
 }
 
