@@ -11,4 +11,10 @@ namespace vc::office {
 
 std::string printable(std::string_view name);
 
+// The name with every byte a terminal could act on spelled out: control
+// characters (C0, DEL, C1), bytes that are not part of valid UTF-8 and the
+// backslash become \xNN (the backslash \\), so that a stored name shown to
+// the operator can neither move the cursor nor pass for another name.
+std::string escaped(std::string_view name);
+
 } // namespace vc::office

@@ -5,7 +5,9 @@
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/users/vellumcrest_user.h"
+#include "engine/objects/users/vellumcrest_user_name_rules.h"
 #include "server/net/office_serve.h"
+#include "server/session/office_printable.h"
 #include "server/store/office_store.h"
 
 #include <charconv>
@@ -132,6 +134,42 @@ std::string folded_name(const std::string& name, const char* what, std::ostream&
     return folded;
 }
 
+// A name from the command line as a refusal shows it: escaped, and cut
+// short so that a name of a hundred thousand characters does not flood the
+// terminal.
+std::string shown_name(std::string_view name)
+{
+    constexpr std::size_t kShownBytes = 64;
+    if (name.size() <= kShownBytes)
+        return "'" + escaped(name) + "'";
+    return "'" + escaped(name.substr(0, kShownBytes)) + "'...";
+}
+
+// Why an office name may not be stored; empty when it may. The office name
+// reaches every member's screen and log, so it follows the rules of the
+// user names the office stores, bar their reserved characters.
+std::string office_name_refusal(std::string_view name)
+{
+    if (name.empty())
+        return "an office name is empty";
+    if (!vc::users::is_valid_utf8(name))
+        return "an office name is not UTF-8";
+    if (vc::users::contains_control_character(name))
+        return "an office name holds a control character";
+    if (vc::users::trim_white_space(name) != name)
+        return "an office name begins or ends with white space";
+    if (name.size() > vc::users::kMaxUserNameBytes)
+        return "an office name is longer than " + std::to_string(vc::users::kMaxUserNameBytes) + " bytes";
+    return {};
+}
+
+int refused_name(std::ostream& err, const char* what, std::string_view name, const std::string& refusal)
+{
+    err << "vellumcrest-office: the " << what << " name " << shown_name(name) << " is refused (" << refusal
+        << ")\n";
+    return kExitRefused;
+}
+
 // Standard input up to its end, without the line end(s) that close it; empty
 // when there is none.
 ObfuscatedString read_passphrase(std::istream& in)
@@ -172,6 +210,8 @@ int unwritten(std::ostream& err, const char* consequence)
 
 int run_init(const parsed_command& command, provisioning_streams streams)
 {
+    if (const std::string refusal = office_name_refusal(*command.value("--office")); !refusal.empty())
+        return refused_name(streams.err, "office", *command.value("--office"), refusal);
     const std::string office = folded_name(*command.value("--office"), "office", streams.out);
     std::unique_ptr<office_store> store;
     if (vc::Status status = office_store::create(*command.value("--store"), office, store); !status)
@@ -189,6 +229,18 @@ int run_add_user(const parsed_command& command, provisioning_streams streams,
         streams.err << "vellumcrest-office: --subsection needs --section\n" << kUsage;
         return kExitUsage;
     }
+    // The rules a user record from the network meets: the office program
+    // adds no user that a member's program could not take.
+    if (const std::string refusal = vc::users::user_name_refusal(*command.value("--user")); !refusal.empty())
+        return refused_name(streams.err, "user", *command.value("--user"), refusal);
+    std::vector<std::string> path;
+    if (section)
+        path.push_back(*section);
+    if (subsection)
+        path.push_back(*subsection);
+    if (const std::string refusal = vc::users::section_path_refusal(path); !refusal.empty())
+        return refused_name(streams.err, "section", subsection ? *section + " / " + *subsection : *section,
+                            refusal);
     std::unique_ptr<office_store> store;
     if (vc::Status status = office_store::open(*command.value("--store"), store); !status)
         return refused(streams.err, status);
@@ -207,11 +259,6 @@ int run_add_user(const parsed_command& command, provisioning_streams streams,
     user->set_officename(store->office_name());
     user->set_enabled(true);
     user->set_security_officer(command.flag("--officer"));
-    std::vector<std::string> path;
-    if (section)
-        path.push_back(*section);
-    if (subsection)
-        path.push_back(*subsection);
     user->set_section_path(path);
 
     ObfuscatedString passphrase = read_passphrase(streams.in);
@@ -253,15 +300,17 @@ int run_list_users(const parsed_command& command, provisioning_streams streams)
     std::vector<user_summary> users;
     if (vc::Status status = store->list_users(users); !status)
         return refused(streams.err, status);
-    streams.out << "office '" << store->office_name() << "': " << users.size() << " user(s)\n";
+    // Names stored before these rules, or by another program, reach the
+    // terminal escaped.
+    streams.out << "office '" << escaped(store->office_name()) << "': " << users.size() << " user(s)\n";
     for (const user_summary& user : users) {
-        streams.out << "  " << user.user_name;
+        streams.out << "  " << escaped(user.user_name);
         if (user.security_officer)
             streams.out << "  security officer";
         if (!user.section.empty())
-            streams.out << "  section " << user.section;
+            streams.out << "  section " << escaped(user.section);
         if (!user.subsection.empty())
-            streams.out << " / " << user.subsection;
+            streams.out << " / " << escaped(user.subsection);
         if (!user.enabled)
             streams.out << "  disabled";
         streams.out << "\n";

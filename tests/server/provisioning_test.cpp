@@ -203,6 +203,67 @@ TEST_F(ProvisioningTest, RefusalsExitNonZeroWithAClearMessage)
     EXPECT_EQ(users.size(), 1u) << "no refused command added a user";
 }
 
+// The office program adds no name a user record from the network could not
+// carry, and says which rule the name breaks without writing it raw.
+TEST_F(ProvisioningTest, NamesTheNetworkWouldRefuseAreRefusedAndShownEscaped)
+{
+    ASSERT_EQ(run({"init", "--store", "DIR", "--office", "o"}).exit_code, 0);
+    struct name_case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const name_case cases[] = {
+        {{"add-user", "--store", "DIR", "--user", "ann\nroot"},
+         "'ann\\x0aroot' is refused (a user name holds a control character)"},
+        {{"add-user", "--store", "DIR", "--user", "\x1b[2Jann"}, "'\\x1b[2Jann' is refused"},
+        {{"add-user", "--store", "DIR", "--user", "ann\xff"},
+         "'ann\\xff' is refused (a user name is not UTF-8)"},
+        {{"add-user", "--store", "DIR", "--user", " ann"}, "begins or ends with white space"},
+        {{"add-user", "--store", "DIR", "--user", "ann "}, "begins or ends with white space"},
+        {{"add-user", "--store", "DIR", "--user", std::string(100000, 'a')}, "longer than 255 bytes"},
+        {{"add-user", "--store", "DIR", "--user", "a/b"}, "a user name holds one of"},
+        {{"add-user", "--store", "DIR", "--user", "bob", "--section", "sales\n"},
+         "a section name holds a control character"},
+        {{"add-user", "--store", "DIR", "--user", "bob", "--section", "s", "--subsection", "a;b"},
+         "a section name holds \";\""},
+        {{"init", "--store", (temp_ / "other").string(), "--office", "o\nx"},
+         "'o\\x0ax' is refused (an office name holds a control character)"},
+        {{"init", "--store", (temp_ / "other").string(), "--office", " o"},
+         "an office name begins or ends with white space"},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[4].substr(0, 20));
+        const command_result result = run(c.args);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_LT(result.err.size(), 400u) << "a long name is shown cut short";
+        EXPECT_EQ(result.err.find_first_of("\x1b\xff"), std::string::npos) << "the name is not written raw";
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "other"));
+    EXPECT_NE(run({"list-users", "--store", "DIR"}).out.find("0 user(s)"), std::string::npos);
+}
+
+// A name stored by some other way reaches the operator's terminal escaped.
+TEST_F(ProvisioningTest, ListUsersShowsStoredNamesEscaped)
+{
+    ASSERT_EQ(run({"init", "--store", "DIR", "--office", "o"}).exit_code, 0);
+    {
+        std::unique_ptr<office_store> store;
+        ASSERT_TRUE(IsOk(office_store::open(store_folder(), store)));
+        auto user = vc::test::make_office_user(session_.crypto, "eve\x1b[1m\xc2\x9b\\\xffok");
+        user->set_officename("o");
+        user->set_section_path({"s\n"});
+        ASSERT_TRUE(IsOk(store->add_user(*user)));
+    }
+    const command_result list = run({"list-users", "--store", "DIR"});
+    ASSERT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_NE(list.out.find("  eve\\x1b[1m\\xc2\\x9b\\\\\\xffok  section s\\x0a\n"), std::string::npos)
+        << list.out;
+    EXPECT_EQ(list.out.find_first_of("\x1b\xff"), std::string::npos) << list.out;
+}
+
 // A standard output that takes nothing, as a closed pipe or a full disk.
 class refusing_output : public std::streambuf
 {
