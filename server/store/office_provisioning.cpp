@@ -28,12 +28,14 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  vellumcrest-office init --store DIR --office NAME\n"
+    "  vellumcrest-office init --store DIR --office NAME [--start-again]\n"
     "  vellumcrest-office add-user --store DIR --user NAME [--officer] "
     "[--section S [--subsection T]]\n"
     "  vellumcrest-office list-users --store DIR\n"
     "  vellumcrest-office serve --store DIR [--listen ADDRESS] [--port N] [--fault NAME]...\n"
     "                           [--pending-limit N] [--login-idle-timeout SECONDS]\n"
+    "init makes the store in a new folder or an empty private one; --start-again\n"
+    "removes the unfinished store of an init that did not finish.\n"
     "add-user reads the pass phrase from standard input; with none it prints a\n"
     "temporary pass phrase once. serve keeps at most --pending-limit connections\n"
     "waiting for their handshake (256) and closes a connection that has not\n"
@@ -52,7 +54,7 @@ struct command_syntax
 const std::map<std::string, command_syntax>& command_syntaxes()
 {
     static const std::map<std::string, command_syntax> syntaxes = {
-        {"init", {{"--store", "--office"}, {}, {}, {"--store", "--office"}}},
+        {"init", {{"--store", "--office"}, {}, {"--start-again"}, {"--store", "--office"}}},
         {"add-user",
          {{"--store", "--user", "--section", "--subsection"}, {}, {"--officer"}, {"--store", "--user"}}},
         {"list-users", {{"--store"}, {}, {}, {"--store"}}},
@@ -214,7 +216,9 @@ int run_init(const parsed_command& command, provisioning_streams streams)
         return refused_name(streams.err, "office", *command.value("--office"), refusal);
     const std::string office = folded_name(*command.value("--office"), "office", streams.out);
     std::unique_ptr<office_store> store;
-    if (vc::Status status = office_store::create(*command.value("--store"), office, store); !status)
+    office_store::create_options options;
+    options.start_again = command.flag("--start-again");
+    if (vc::Status status = office_store::create(*command.value("--store"), office, store, options); !status)
         return refused(streams.err, status);
     streams.out << "created office '" << store->office_name() << "' in " << *command.value("--store") << "\n";
     return 0;

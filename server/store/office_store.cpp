@@ -4,6 +4,7 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "server/store/office_schema.h"
+#include "server/store/office_store_folder.h"
 #include "server/store/office_store_impl.h"
 
 #include <sys/stat.h>
@@ -236,39 +237,54 @@ vc::Status make_office(office_store_state& store, std::string_view office_name, 
 } // namespace
 
 vc::Status office_store::create(const std::filesystem::path& folder, std::string_view office_name,
-                                std::unique_ptr<office_store>& out)
+                                std::unique_ptr<office_store>& out, const create_options& options)
 {
     constexpr const char* kFunction = "office_store::create";
     out.reset();
     if (office_name.empty())
         return vc::refuse(kFunction, "the office name is empty");
-    std::error_code error;
-    if (!std::filesystem::exists(folder, error)) {
-        if (folder.has_parent_path())
-            std::filesystem::create_directories(folder.parent_path(), error);
-        if (::mkdir(folder.c_str(), 0700) != 0)
-            return vc::refuse(kFunction,
-                              "cannot create store folder " + folder.string() + ": " + std::strerror(errno));
-    } else if (!std::filesystem::is_directory(folder, error)) {
-        return vc::refuse(kFunction, folder.string() + " is not a folder");
-    }
-    const std::filesystem::path file = folder / kStoreFileName;
-    if (std::filesystem::exists(file, error))
-        return vc::refuse(kFunction, folder.string() + " already holds an office store");
-    if (::chmod(folder.c_str(), 0700) != 0)
-        return vc::refuse(kFunction, "cannot make " + folder.string() + " private: " + std::strerror(errno));
-
-    auto state = std::make_unique<office_store_state>();
-    if (vc::Status status = state->db.open(file.string(), true); !status)
-        return vc::refuse(kFunction, status.reason());
-    if (vc::Status status = make_office(*state, office_name, kFunction); !status) {
-        state.reset();
-        remove_store_files(file);
+    const auto stopped_after = [&](std::string_view step) {
+        return options.continue_after && !options.continue_after(step);
+    };
+    const auto stopped = [&](std::string_view step) {
+        return vc::refuse(kFunction, "init stopped after " + std::string(step));
+    };
+    office_store_folder place;
+    bool unfinished = false;
+    if (vc::Status status = place.prepare(folder, unfinished); !status)
         return status;
+    if (unfinished && !options.start_again)
+        return vc::refuse(kFunction,
+                          folder.string() +
+                              " holds an unfinished office store that an init which did not finish "
+                              "left behind (init --start-again removes it and starts again)");
+    if (unfinished) {
+        if (vc::Status status = place.remove_unfinished(); !status)
+            return status;
     }
-    state->version_chunks = office_version_chunks::in_folder(folder / office_version_chunks::kFolderName);
-    out.reset(new office_store(std::move(state)));
-    return vc::Status::ok();
+    if (stopped_after("the folder"))
+        return stopped("the folder");
+
+    const std::filesystem::path file = place.unfinished_file();
+    {
+        auto state = std::make_unique<office_store_state>();
+        if (vc::Status status = state->db.open(file.string(), true); !status)
+            return vc::refuse(kFunction, status.reason());
+        if (vc::Status status = make_office(*state, office_name, kFunction); !status) {
+            state.reset();
+            remove_store_files(file);
+            return status;
+        }
+        if (stopped_after("the new store"))
+            return stopped("the new store");
+        // Closed here, which folds the write-ahead log into the file, so
+        // that the file renamed holds the whole office.
+    }
+    if (stopped_after("closing the new store"))
+        return stopped("closing the new store");
+    if (vc::Status status = place.publish(); !status)
+        return status;
+    return open(folder, out);
 }
 
 vc::Status office_store::open(const std::filesystem::path& folder, std::unique_ptr<office_store>& out)

@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,11 +69,29 @@ public:
     // The database file inside the store folder.
     static constexpr const char* kStoreFileName = "office.db";
 
-    // A new office in `folder`: created with mode 0700 when missing, set to
-    // 0700 when it exists; refused when it already holds a store. The
-    // office's magic number is random.
+    // How create treats what an earlier init left, and where a test stops it.
+    struct create_options
+    {
+        // Removes an unfinished store that an init which did not finish
+        // left behind, and starts again; without it such a store is refused.
+        bool start_again = false;
+        // Tests only: asked after each step (by its name); false stops the
+        // init there and leaves what it made, as a killed init would.
+        std::function<bool(std::string_view step)> continue_after;
+    };
+
+    // A new office in `folder` (office_store_folder.h says which folders
+    // init takes): the store is built under a temporary name and renamed
+    // into place once complete. Refused when the folder already holds a
+    // store, and when it holds an unfinished one unless told to start
+    // again. The office's magic number is random.
     static vc::Status create(const std::filesystem::path& folder, std::string_view office_name,
-                             std::unique_ptr<office_store>& out);
+                             std::unique_ptr<office_store>& out, const create_options& options);
+    static vc::Status create(const std::filesystem::path& folder, std::string_view office_name,
+                             std::unique_ptr<office_store>& out)
+    {
+        return create(folder, office_name, out, create_options());
+    }
     // The office in `folder`; refused for a missing folder or store file, a
     // folder others may enter, and a file that is not an office store.
     static vc::Status open(const std::filesystem::path& folder, std::unique_ptr<office_store>& out);

@@ -3,6 +3,7 @@
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "office_store_fixtures.h"
 #include "server/store/office_provisioning.h"
+#include "server/store/office_store_folder.h"
 #include "server/store/sqlite_handles.h"
 #include "support/temp_dir.h"
 
@@ -11,6 +12,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -262,6 +264,146 @@ TEST_F(ProvisioningTest, ListUsersShowsStoredNamesEscaped)
     EXPECT_NE(list.out.find("  eve\\x1b[1m\\xc2\\x9b\\\\\\xffok  section s\\x0a\n"), std::string::npos)
         << list.out;
     EXPECT_EQ(list.out.find_first_of("\x1b\xff"), std::string::npos) << list.out;
+}
+
+mode_t mode_of(const std::filesystem::path& path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// An init killed between its steps leaves no file under the store's name
+// that the other commands take for a broken store; the next init says what
+// it found and starts again when told to.
+TEST_F(ProvisioningTest, AnInitStoppedBetweenItsStepsLeavesNothingThatBlocksTheNext)
+{
+    for (const char* step : {"the folder", "the new store", "closing the new store"}) {
+        SCOPED_TRACE(step);
+        std::filesystem::remove_all(store_folder());
+        office_store::create_options stop;
+        stop.continue_after = [&](std::string_view reached) { return reached != step; };
+        std::unique_ptr<office_store> store;
+        const vc::Status stopped = office_store::create(store_folder(), "o", store, stop);
+        EXPECT_NE(stopped.reason().find("init stopped"), std::string::npos) << stopped.reason();
+        EXPECT_FALSE(std::filesystem::exists(store_folder() / office_store::kStoreFileName));
+        EXPECT_EQ(mode_of(store_folder()), 0700u);
+
+        const command_result listed = run({"list-users", "--store", "DIR"});
+        EXPECT_EQ(listed.exit_code, 1);
+        EXPECT_NE(listed.err.find("no office store in"), std::string::npos) << listed.err;
+        if (std::string_view(step) == "the folder") {
+            EXPECT_EQ(run({"init", "--store", "DIR", "--office", "o"}).exit_code, 0)
+                << "the folder it made is empty";
+            continue;
+        }
+        const command_result again = run({"init", "--store", "DIR", "--office", "o"});
+        EXPECT_EQ(again.exit_code, 1);
+        EXPECT_NE(again.err.find("holds an unfinished office store"), std::string::npos) << again.err;
+        EXPECT_NE(again.err.find("--start-again"), std::string::npos) << again.err;
+        const command_result fresh = run({"init", "--store", "DIR", "--office", "o", "--start-again"});
+        EXPECT_EQ(fresh.exit_code, 0) << fresh.err;
+        EXPECT_FALSE(
+            std::filesystem::exists(store_folder() / vc::office::office_store_folder::kUnfinishedFileName));
+        EXPECT_NE(run({"list-users", "--store", "DIR"}).out.find("office 'o': 0 user(s)"), std::string::npos);
+    }
+}
+
+// What an init killed before the store was built under a temporary name
+// left: a store file that holds nothing yet. Init replaces it when told to;
+// a file that is not an office store it leaves alone.
+TEST_F(ProvisioningTest, AnEmptyStoreFileIsReplacedOnlyWhenToldAndAForeignOneNever)
+{
+    const auto file = store_folder() / office_store::kStoreFileName;
+    struct leftover
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* refusal;
+        bool replaced;
+    };
+    const leftover cases[] = {
+        {"an empty file", [&] { std::ofstream{file}; }, "holds an unfinished office store", true},
+        {"a database that holds nothing",
+         [&] {
+             vc::office::sqlite::connection db;
+             ASSERT_TRUE(IsOk(db.open(file.string(), true)));
+             ASSERT_TRUE(IsOk(db.exec("PRAGMA journal_mode=WAL")));
+         },
+         "holds an unfinished office store", true},
+        {"another program's file", [&] { std::ofstream{file} << "some other program's file"; },
+         "is not an office store; init leaves it as it is", false},
+    };
+    for (const leftover& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(store_folder());
+        std::filesystem::create_directory(store_folder());
+        ::chmod(store_folder().c_str(), 0700);
+        c.make();
+        const auto size = std::filesystem::file_size(file);
+        const command_result plain = run({"init", "--store", "DIR", "--office", "o"});
+        EXPECT_EQ(plain.exit_code, 1);
+        EXPECT_NE(plain.err.find(c.refusal), std::string::npos) << plain.err;
+        EXPECT_EQ(std::filesystem::file_size(file), size);
+        const command_result forced = run({"init", "--store", "DIR", "--office", "o", "--start-again"});
+        EXPECT_EQ(forced.exit_code, c.replaced ? 0 : 1) << forced.err;
+        const command_result listed = run({"list-users", "--store", "DIR"});
+        EXPECT_EQ(listed.exit_code, c.replaced ? 0 : 1) << listed.err;
+        if (!c.replaced)
+            EXPECT_EQ(std::filesystem::file_size(file), size) << "a foreign file is kept";
+    }
+}
+
+// Init takes a folder it makes, or an empty private one, and changes the
+// mode of no folder it did not make, least of all through a link.
+TEST_F(ProvisioningTest, InitRefusesASharedOrFilledFolderAndALinkAndKeepsTheirModes)
+{
+    const auto shared = temp_ / "shared";
+    const auto open = temp_ / "open";
+    const auto filled = temp_ / "filled";
+    const auto target = temp_ / "target";
+    const auto link = temp_ / "link";
+    const auto empty = temp_ / "empty";
+    for (const auto& [folder, mode] :
+         {std::pair{shared, 01777}, std::pair{open, 0755}, std::pair{filled, 0700}, std::pair{target, 0755},
+          std::pair{empty, 0700}}) {
+        std::filesystem::create_directory(folder);
+        ::chmod(folder.c_str(), static_cast<mode_t>(mode));
+    }
+    std::ofstream(shared / "someone else's") << "x";
+    std::ofstream(filled / "notes") << "x";
+    std::filesystem::create_directory_symlink(target, link);
+
+    struct folder_case
+    {
+        std::filesystem::path folder;
+        std::filesystem::path checked;
+        mode_t mode;
+        const char* refusal;
+    };
+    const folder_case cases[] = {
+        {shared, shared, 01777, "is open to other users (mode 1777)"},
+        {open, open, 0755, "is open to other users (mode 0755)"},
+        {filled, filled, 0700, "is not empty"},
+        {link, target, 0755, "is a symbolic link"},
+        {empty, empty, 0700, nullptr},
+    };
+    for (const folder_case& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        const command_result result = run({"init", "--store", c.folder.string(), "--office", "o"});
+        EXPECT_EQ(mode_of(c.checked), c.mode);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(result.exit_code, 0) << result.err;
+            continue;
+        }
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(c.checked / office_store::kStoreFileName));
+    }
+    EXPECT_TRUE(std::filesystem::exists(shared / "someone else's"));
+    EXPECT_TRUE(std::filesystem::exists(filled / "notes"));
 }
 
 // A standard output that takes nothing, as a closed pipe or a full disk.
