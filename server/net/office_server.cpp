@@ -4,6 +4,7 @@
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "server/net/office_socket.h"
 #include "server/session/office_chat_table.h"
+#include "server/session/office_login_throttle.h"
 #include "server/store/office_store.h"
 
 #include <algorithm>
@@ -90,6 +91,8 @@ struct office_connection final : office_session_host
     bool on_user_authenticated(office_session& session, const std::string& user_name) override;
     void fan_out(office_session& from, msg& notice, const std::vector<std::string>* only_users) override;
     office_chat_table* chats() override;
+    office_login_throttle* login_throttle() override;
+    std::string peer_address() const override;
     office_session* session_of(const std::string& user_name) override;
     void deliver_to(office_session& from, office_session& to, msg& notice) override;
     void end_sessions_of(office_session& from, const std::string& user_name) override;
@@ -208,6 +211,7 @@ public:
     }
 
     office_chat_table& chats() { return chats_; }
+    office_login_throttle& login_throttle() { return login_throttle_; }
     office_store& store() { return *store_; }
     std::uint16_t port() const { return listener_.port(); }
 
@@ -264,6 +268,7 @@ private:
 
     // Before the connections: a session leaves its chats when it goes.
     office_chat_table chats_;
+    office_login_throttle login_throttle_;
     std::vector<std::unique_ptr<office_connection>> connections_;
     std::map<std::string, office_connection*> logged_in_;
     std::atomic<std::size_t> live_{0};
@@ -308,6 +313,17 @@ void office_connection::end_sessions_of(office_session&, const std::string& user
 office_chat_table* office_connection::chats()
 {
     return &server.chats();
+}
+
+office_login_throttle* office_connection::login_throttle()
+{
+    return &server.login_throttle();
+}
+
+std::string office_connection::peer_address() const
+{
+    // "address:port": the port changes with every connection.
+    return peer.substr(0, peer.rfind(':'));
 }
 
 office_session* office_connection::session_of(const std::string& user_name)

@@ -90,6 +90,7 @@ namespace vc::office {
 class office_store;
 class office_session;
 class office_chat_table;
+class office_login_throttle;
 
 // What a session asks of the server around it.
 class office_session_host
@@ -109,6 +110,14 @@ public:
         static_cast<void>(notice);
         static_cast<void>(only_users);
     }
+
+    // --- logins ---
+    // The office's table of failed logins, shared by every session; null:
+    // failed logins are not slowed down.
+    virtual office_login_throttle* login_throttle() { return nullptr; }
+    // The peer's address without its port, as the table of failed logins
+    // counts it.
+    virtual std::string peer_address() const { return {}; }
 
     // --- chats ---
     // The office's chats, shared by every session; null: chat requests are

@@ -1,10 +1,13 @@
 // The handshake and the login round of one connection.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
+#include "server/session/office_login_throttle.h"
+#include "server/session/office_printable.h"
 #include "server/session/office_session.h"
 #include "server/store/office_store.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace vc::office {
 
@@ -156,14 +159,31 @@ vc::Status office_session::handle_authenticate(msg_cr_authenticate& request)
     if (!is_usable_challenge(request.client_challenge))
         return drop(request, kFunction, "invalid client challenge from " + login_user_);
 
-    const bool proven =
-        login_known_ && crypto_->check_response(level, client_key_data_, server_key_data_, login_digest_,
+    // A proof for a name or from an address that failed lately waits its
+    // turn: it is refused unchecked, so that a guesser learns nothing from
+    // it and reconnecting does not speed guessing up.
+    office_login_throttle* const throttle = host_ != nullptr ? host_->login_throttle() : nullptr;
+    const std::string peer = host_ != nullptr ? host_->peer_address() : std::string();
+    const std::chrono::milliseconds wait =
+        throttle != nullptr ? throttle->wait_before(login_user_, peer) : std::chrono::milliseconds(0);
+    const bool proven = wait.count() == 0 && login_known_ &&
+                        crypto_->check_response(level, client_key_data_, server_key_data_, login_digest_,
                                                 server_challenge_, request.challenge_response);
     server_challenge_.Empty();
     if (!proven) {
         login_digest_.Empty();
         ++failed_proofs_;
-        LogMessage(std::string(kFunction) + ": login of " + login_user_ + " refused");
+        const std::string who = printable(login_user_) + (peer.empty() ? "" : " from " + peer);
+        if (wait.count() != 0) {
+            LogMessage(std::string(kFunction) + ": login of " + who + " refused unchecked: " +
+                       std::to_string(wait.count()) + " ms left to wait after failed logins");
+        } else if (throttle != nullptr) {
+            const std::chrono::milliseconds next = throttle->failed(login_user_, peer);
+            LogMessage(std::string(kFunction) + ": login of " + who + " refused; the next proof waits " +
+                       std::to_string(next.count()) + " ms");
+        } else {
+            LogMessage(std::string(kFunction) + ": login of " + who + " refused");
+        }
         msg_sr_authenticate refusal;
         refusal.request_id = request.request_id;
         refusal.error_text = kLoginFailed;
@@ -181,6 +201,8 @@ vc::Status office_session::handle_authenticate(msg_cr_authenticate& request)
         !status)
         return drop(request, kFunction, "no answer to the client challenge: " + status.reason());
     login_digest_.Empty();
+    if (throttle != nullptr)
+        throttle->succeeded(login_user_);
     user_name_ = login_user_;
     state_ = state::authenticated;
     LogMessage(std::string(kFunction) + ": " + user_name_ + " logged in");

@@ -9,6 +9,7 @@
 #include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
 #include "engine/protocol/transport/vellumcrest_unencrypted_package.h"
 #include "office_session_harness.h"
+#include "server/session/office_login_throttle.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,78 @@ TEST_F(OfficeSession, RepeatedFailedProofsEndTheConnection)
     EXPECT_TRUE(log.contains("office_session::handle_authenticate: too many failed proofs"));
     // After the third failure even the right pass phrase is not heard.
     EXPECT_FALSE(c.client->login("office", "alice", kAlicePassphrase).answered);
+}
+
+// A host that counts failed logins in one table for every connection, on a
+// clock the test moves, with the peer address the test names.
+class throttling_host final : public vc::office::office_session_host
+{
+public:
+    explicit throttling_host(vc::office::login_throttle_limits limits)
+        : throttle(limits, [this] { return now; })
+    {}
+    bool on_user_authenticated(vc::office::office_session&, const std::string&) override { return false; }
+    vc::office::office_login_throttle* login_throttle() override { return &throttle; }
+    std::string peer_address() const override { return peer; }
+
+    vc::office::office_login_throttle::clock_type::time_point now{};
+    std::string peer = "192.0.2.1";
+    vc::office::office_login_throttle throttle;
+};
+
+// Guesses spread over new connections gain nothing: after a failed proof
+// the next one for that name, and from that address, waits a growing time
+// and is refused unchecked until then; the right pass phrase, once the
+// wait is over, logs in.
+TEST_F(OfficeSession, FailedLoginsSlowTheNextProofForTheNameAndTheAddressAcrossConnections)
+{
+    using std::chrono::milliseconds;
+    throttling_host host({milliseconds(1000), milliseconds(8000), 64});
+    vc::test::LogCapture log;
+    const auto attempt = [&](const char* user, const char* passphrase) {
+        connection c = connect(&host);
+        EXPECT_TRUE(c.client->handshake());
+        const office_test_client::login_result result = c.client->login("office", user, passphrase);
+        EXPECT_TRUE(result.answered);
+        return result.success;
+    };
+    // Each failure doubles the wait, up to its longest.
+    for (const long long wait : {1000, 2000, 4000, 8000, 8000}) {
+        SCOPED_TRACE(wait);
+        EXPECT_FALSE(attempt("alice", "guess"));
+        EXPECT_EQ(host.throttle.wait_before("alice", host.peer), milliseconds(wait));
+        host.now += milliseconds(wait - 1);
+        EXPECT_FALSE(attempt("alice", kAlicePassphrase)) << "a proof before the wait is over is not checked";
+        host.now += milliseconds(1);
+    }
+    EXPECT_TRUE(log.contains("office_session::handle_authenticate: login of alice from 192.0.2.1 refused; "
+                             "the next proof waits 8000 ms"));
+    EXPECT_TRUE(log.contains_prefix(
+        "office_session::handle_authenticate: login of alice from 192.0.2.1 refused unchecked: 1 ms left"));
+
+    // The address waits for every name it tries; another address for
+    // another name does not.
+    EXPECT_FALSE(attempt("bob", "guess"));
+    EXPECT_FALSE(attempt("mallory", "guess")) << "the address waits";
+    host.peer = "192.0.2.2";
+    EXPECT_TRUE(attempt("alice", kAlicePassphrase)) << "alice's wait is over; this address has none";
+    EXPECT_EQ(host.throttle.wait_before("alice", host.peer), milliseconds(0)) << "a login forgets the name";
+}
+
+// A flood of made-up names and addresses cannot grow the table past its limit.
+TEST_F(OfficeSession, TheTableOfFailedLoginsStaysWithinItsLimit)
+{
+    using std::chrono::milliseconds;
+    vc::office::office_login_throttle::clock_type::time_point now{};
+    vc::office::office_login_throttle throttle({milliseconds(1000), milliseconds(60000), 16},
+                                               [&] { return now; });
+    for (int i = 0; i < 1000; ++i) {
+        throttle.failed("name" + std::to_string(i), "198.51.100." + std::to_string(i));
+        now += milliseconds(10);
+    }
+    EXPECT_LE(throttle.tracked_users(), 16u);
+    EXPECT_LE(throttle.tracked_peers(), 16u);
+    EXPECT_GT(throttle.wait_before("name999", "elsewhere").count(), 0) << "the newest failure is kept";
 }
 
 // Requests out of the login order: each is answered with a refusal and the

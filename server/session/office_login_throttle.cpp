@@ -1,0 +1,77 @@
+#include "server/session/office_login_throttle.h"
+
+#include <algorithm>
+
+namespace vc::office {
+
+office_login_throttle::office_login_throttle(login_throttle_limits limits, clock_function now)
+    : limits_(limits), now_(std::move(now))
+{}
+
+bool office_login_throttle::forgotten(const entry& e, clock_type::time_point now) const
+{
+    return now >= e.not_before + limits_.longest_delay;
+}
+
+std::chrono::milliseconds office_login_throttle::wait_in(const table& entries, const std::string& key,
+                                                         clock_type::time_point now) const
+{
+    const auto found = entries.find(key);
+    if (found == entries.end() || now >= found->second.not_before)
+        return std::chrono::milliseconds(0);
+    return std::chrono::ceil<std::chrono::milliseconds>(found->second.not_before - now);
+}
+
+std::chrono::milliseconds office_login_throttle::wait_before(const std::string& user,
+                                                             const std::string& peer) const
+{
+    const clock_type::time_point now = now_();
+    return std::max(wait_in(users_, user, now), wait_in(peers_, peer, now));
+}
+
+void office_login_throttle::make_room(table& entries, clock_type::time_point now)
+{
+    if (entries.size() < limits_.tracked_limit)
+        return;
+    for (auto it = entries.begin(); it != entries.end();)
+        it = forgotten(it->second, now) ? entries.erase(it) : std::next(it);
+    while (!entries.empty() && entries.size() >= limits_.tracked_limit)
+        entries.erase(std::min_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a.second.not_before < b.second.not_before;
+        }));
+}
+
+std::chrono::milliseconds office_login_throttle::fail_in(table& entries, const std::string& key,
+                                                         clock_type::time_point now)
+{
+    auto found = entries.find(key);
+    if (found != entries.end() && forgotten(found->second, now)) {
+        entries.erase(found);
+        found = entries.end();
+    }
+    if (found == entries.end()) {
+        make_room(entries, now);
+        found = entries.emplace(key, entry{}).first;
+    }
+    entry& e = found->second;
+    ++e.failures;
+    std::chrono::milliseconds delay = limits_.first_delay;
+    for (std::uint32_t i = 1; i < e.failures && delay < limits_.longest_delay; ++i)
+        delay *= 2;
+    delay = std::min(delay, limits_.longest_delay);
+    e.not_before = now + delay;
+    return delay;
+}
+
+std::chrono::milliseconds office_login_throttle::failed(const std::string& user, const std::string& peer)
+{
+    const clock_type::time_point now = now_();
+    return std::max(fail_in(users_, user, now), fail_in(peers_, peer, now));
+}
+
+void office_login_throttle::succeeded(const std::string& user)
+{
+    users_.erase(user);
+}
+
+} // namespace vc::office
