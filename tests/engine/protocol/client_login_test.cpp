@@ -6,6 +6,7 @@
 #include "client_login_support.h"
 
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
+#include "engine/protocol/messages/vellumcrest_messages_versions.h"
 #include "support/log_capture.h"
 
 #include <filesystem>
@@ -244,6 +245,18 @@ const Hostile kHostile[] = {
          late.request_id = sync->request_id;
          late.success = true;
          ASSERT_TRUE(o.send(late));
+     },
+     "invalid response from server"},
+    // A modified office may answer an upload chunk the client never sent.
+    {"an upload-chunk answer to nothing",
+     [](scripted_office& o) {
+         ASSERT_TRUE(o.login(77));
+         auto sync = o.receive<msg_cr_sync_users>();
+         ASSERT_NE(sync, nullptr);
+         msg_sr_upload_object_version_chunk forged;
+         forged.request_id = sync->request_id;
+         forged.success = true;
+         ASSERT_TRUE(o.send(forged));
      },
      "invalid response from server"},
     {"a wrong server proof",

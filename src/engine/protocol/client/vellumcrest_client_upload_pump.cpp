@@ -220,10 +220,14 @@ void vellumcrest_client::send_deferred_request(std::uint64_t object_id,
 void vellumcrest_client::handle_upload_object_version_chunk_response(msg& message)
 {
     auto& response = vc::client_messages::as<msg_sr_upload_object_version_chunk>(message);
-    if (get_state() != kOnline || !is_session_ready() || !uploads_.chunk_in_flight)
-        VC_FATAL(kAnswer);
-    if (uploads_held_)
-        VC_FATAL(kAnswer);
+    // The dispatch lets through only the answer to the chunk in flight; an
+    // answer the client did not wait for all the same is the office's fault,
+    // which ends the session, never the program.
+    if (get_state() != kOnline || !is_session_ready() || !uploads_.chunk_in_flight || uploads_held_) {
+        LogMessage(std::string(kAnswer) + ": an answer to no chunk in flight");
+        end_session("invalid response from server");
+        return;
+    }
     const std::unique_ptr<msg_cr_upload_object_version_chunk> chunk = std::move(uploads_.chunk_in_flight);
     vellumcrest_object& change = *chunk->change;
     const auto object_id = static_cast<std::int64_t>(change.get_object_id());
