@@ -145,12 +145,37 @@ vc::Status office_session::handle_message(const ClearBuffer& bytes)
     if (received_log_ != nullptr)
         received_log_->push_back({decoded ? object->get_class_tag() : 0, codec_->is_encrypted()});
     if (!decoded)
-        return vc::refuse(kReceive, "invalid message format");
+        return refuse_unreadable(bytes);
     msg* message = dynamic_cast<msg*>(object.get());
     if (message == nullptr || !is_client_request(message->get_class_tag()))
         return vc::refuse(kReceive,
                           "not a client request (class tag " + std::to_string(object->get_class_tag()) + ")");
     return dispatch(*message);
+}
+
+vc::Status office_session::refuse_unreadable(const ClearBuffer& bytes)
+{
+    // A logged-in client's request whose head reads but whose body does not
+    // (a record the office refuses to take, such as an unset key set) is
+    // answered as refused; the framing holds, so the connection goes on.
+    // Anything else unreadable ends the connection.
+    std::uint32_t tag = 0;
+    std::int32_t request_id = 0;
+    if (state_ != state::authenticated ||
+        !msg::peek_head(bytes.GetSize(), bytes.GetData(), tag, request_id) || !is_client_request(tag) ||
+        tag == msg_cr_init::kClassTag || tag == msg_cr_login::kClassTag ||
+        tag == msg_cr_authenticate::kClassTag)
+        return vc::refuse(kReceive, "invalid message format");
+    std::unique_ptr<vellumcrest_serialized_object> object =
+        vellumcrest_engine_serializer::object_builder(tag);
+    auto* request = dynamic_cast<msg*>(object.get());
+    if (request == nullptr)
+        return vc::refuse(kReceive, "invalid message format");
+    request->request_id = request_id;
+    LogMessage(std::string(kReceive) + ": " + find_msg_entry(tag)->class_name + " from " + user_name_ +
+               " does not read; refused");
+    send_refusal(*request, "invalid message format");
+    return vc::Status::ok();
 }
 
 vc::Status office_session::dispatch(msg& message)

@@ -248,6 +248,7 @@ private:
     void process(const std::uint8_t* bytes, std::size_t size);
     void install_crypto_session();
     vc::Status handle_message(const ClearBuffer& bytes);
+    vc::Status refuse_unreadable(const ClearBuffer& bytes);
     vc::Status dispatch(msg& message);
     void send(msg& message);
     // Refusal for a request of a later issue or with bad content.

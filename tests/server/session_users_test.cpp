@@ -225,6 +225,16 @@ TEST_F(OfficeUsers, AUserChangesOnlyTheOwnRecordAndNotWhatTheOfficeDecides)
              });
          },
          "key set 1 is not alice's key set 1"},
+        // A record the office cannot read is answered, and the connection
+        // goes on with the next case.
+        {"new key set that is not set",
+         [](auto& t) {
+             return alice_with(t, [&](auto& u) {
+                 u.make_key_set(t.keys_.crypto, -1);
+                 u.get_key_set(u.get_key_index()).is_set = false;
+             });
+         },
+         "invalid message format"},
         {"new key set",
          [](auto& t) { return alice_with(t, [&](auto& u) { u.make_key_set(t.keys_.crypto, -1); }); },
          nullptr},

@@ -52,3 +52,21 @@ bool msg::recv(std::uint32_t length, const void* bytes, std::unique_ptr<vellumcr
     }
     return true;
 }
+
+bool msg::peek_head(std::uint32_t length, const void* bytes, std::uint32_t& tag, std::int32_t& request_id)
+{
+    try {
+        vellumcrest_serialization_buffer buffer;
+        buffer.assign(bytes, length);
+        vellumcrest_serializer serializer(&buffer);
+        serializer.deserialize();
+        // As dynamic_debufferize reads it: tag, version, then the message's
+        // first field.
+        tag = serializer.read_varint32();
+        static_cast<void>(serializer.read_varint32());
+        serializer.bufferize(request_id);
+    } catch (const vellumcrest_serialization_exception&) {
+        return false;
+    }
+    return tag != 0;
+}

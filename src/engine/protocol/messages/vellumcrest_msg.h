@@ -48,6 +48,11 @@ public:
     // with out null; they never end the process.
     static bool recv(std::uint32_t length, const void* bytes,
                      std::unique_ptr<vellumcrest_serialized_object>& out);
+    // The class tag and request id at the head of an envelope whose body
+    // recv refused, so that the receiver can answer the request it cannot
+    // read; false when not even the head reads.
+    static bool peek_head(std::uint32_t length, const void* bytes, std::uint32_t& tag,
+                          std::int32_t& request_id);
 
     // Set by the engine from its session counter; -1 until then.
     std::int32_t request_id = kNoRequestId;
