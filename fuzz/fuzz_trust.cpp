@@ -49,6 +49,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,13 @@ void check_paths(const vellumcrest_user_info& snapshot)
 
 using path_texts = std::map<std::string, std::string>;
 
-path_texts recompute(Fixture& f, vellumcrest_database& database)
+enum class checks { all, paths_only };
+
+// The paths recomputed and read back. With every check, each user is read
+// alone too and the snapshot is previewed from every user's point of view;
+// the paths alone serve the comparison after a reopen, whose database
+// holds what the checks just went over.
+path_texts recompute(Fixture& f, vellumcrest_database& database, checks wanted = checks::all)
 {
     (void)database.update_trust_paths(f.crypto, kKeyLifetime);
     vellumcrest_user_info snapshot;
@@ -180,10 +187,14 @@ path_texts recompute(Fixture& f, vellumcrest_database& database)
         for (const auto& entry : user->trust_path.entries)
             text += " " + entry->user_name + (entry->link ? "+" : "-");
         texts[user->get_username()] = text;
+        if (wanted == checks::paths_only)
+            continue;
         const auto one = database.get_local_user_info(user->get_username());
         if (one->trust_path.level != user->trust_path.level)
             std::abort();
     }
+    if (wanted == checks::paths_only)
+        return texts;
     // The same snapshot as a preview, from every user's point of view.
     for (const auto& user : snapshot.get_users())
         (void)database.calculate_trust(f.crypto, user->get_username(), snapshot, kKeyLifetime, false);
@@ -255,6 +266,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vellumcrest_database& database = f.database;
     open_start(f, database);
 
+    // The paths of the last recomputation while nothing has been merged
+    // since; the closing comparison starts from them instead of computing
+    // the same paths again.
+    std::optional<path_texts> current;
     std::size_t at = 0;
     while (at + 3 <= size) {
         const std::uint8_t tag = data[at] % 8;
@@ -267,33 +282,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (tag) {
         case kUserItem:
         case kNotifiedUserItem:
-            if (auto user = read_item<vellumcrest_user>(item, length))
+            if (auto user = read_item<vellumcrest_user>(item, length)) {
                 merge_users(f, database, one_user(std::move(user)), tag == kNotifiedUserItem);
+                current.reset();
+            }
             break;
         case kManagedDataItem:
             if (auto user = read_item<vellumcrest_user>(item, length)) {
                 auto users = one_user(std::move(user));
                 database.merge_local_user(users);
+                current.reset();
             }
             break;
         case kKeySignatureItem:
         case kKeySignatureItem2:
-            if (auto signature = read_item<vellumcrest_user_key_signature>(item, length))
+            if (auto signature = read_item<vellumcrest_user_key_signature>(item, length)) {
                 merge_key_signature(database, std::move(signature));
+                current.reset();
+            }
             break;
         case kRecomputeItem:
         case kRecomputeItem2:
-            (void)recompute(f, database);
+            current = recompute(f, database);
             break;
         default:
             reopen(database, f.base);
-            (void)recompute(f, database);
+            current = recompute(f, database);
             break;
         }
     }
-    const path_texts before = recompute(f, database);
+    const path_texts before = current ? *current : recompute(f, database);
     reopen(database, f.base);
-    if (recompute(f, database) != before)
+    if (recompute(f, database, checks::paths_only) != before)
         std::abort();
     database.close();
     return 0;
