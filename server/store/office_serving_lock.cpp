@@ -43,6 +43,10 @@ vc::Status office_serving_lock::take(const std::filesystem::path& folder,
     };
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
         return vc::refuse(kFunction, "the lock file " + file.string() + " is not a file");
+    // Another name for the same file (a hard link) would have the holder's id
+    // written over whatever that file held.
+    if (info.st_nlink != 1)
+        return vc::refuse(kFunction, "the lock file " + file.string() + " has another name; remove it");
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK)
             return vc::refuse(kFunction, "cannot lock " + file.string() + ": " + std::strerror(errno));
@@ -51,6 +55,7 @@ vc::Status office_serving_lock::take(const std::filesystem::path& folder,
                                          (holder.empty() ? "another process" : "process " + holder) +
                                          "; one office at a time may serve a store");
     }
+    lock->held_ = true;
     // The id is for the operator's eyes; the lock holds without it.
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(descriptor, 0) != 0 ||
@@ -62,8 +67,10 @@ vc::Status office_serving_lock::take(const std::filesystem::path& folder,
 
 office_serving_lock::~office_serving_lock()
 {
-    // No id left behind for a process that no longer serves.
-    static_cast<void>(::ftruncate(descriptor_, 0));
+    // No id left behind for a process that no longer serves; a refused
+    // taker leaves the holder's id alone.
+    if (held_)
+        static_cast<void>(::ftruncate(descriptor_, 0));
     ::close(descriptor_);
 }
 

@@ -5,7 +5,7 @@
 // office's writes collide with the first's.
 //
 // The lock is an exclusive flock on the file office.lock beside the store
-// (made with mode 0600 when missing, never through a symbolic link), held
+// (made with mode 0600 when missing, never through a symbolic or hard link), held
 // while the lock object lives; the holder writes its process id into the
 // file so that a second office can name it. The kernel lets go of the lock
 // when the holder dies, so a killed office leaves nothing to clean up.
@@ -35,6 +35,7 @@ public:
 private:
     explicit office_serving_lock(int descriptor) : descriptor_(descriptor) {}
     int descriptor_;
+    bool held_ = false;
 };
 
 } // namespace vc::office

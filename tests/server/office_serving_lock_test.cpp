@@ -53,6 +53,10 @@ TEST_F(OfficeServingLock, ASecondOfficeOnTheStoreIsRefusedNamingTheFirstWhichKee
     EXPECT_NE(refused.reason().find("served by process " + std::to_string(::getpid())), std::string::npos)
         << refused.reason();
     EXPECT_EQ(second, nullptr);
+    std::unique_ptr<office_server> third;
+    EXPECT_NE(office_server::start_on_folder(folder_, {}, third).reason().find(std::to_string(::getpid())),
+              std::string::npos)
+        << "a refused office leaves the holder named";
 
     office_test_client alice(first->port());
     EXPECT_TRUE(alice.handshake_and_login("office", "alice", kAlice)) << "the first office serves on";
@@ -64,13 +68,20 @@ TEST_F(OfficeServingLock, ASecondOfficeOnTheStoreIsRefusedNamingTheFirstWhichKee
 
 TEST_F(OfficeServingLock, ALockFileThatIsALinkIsRefusedAndItsTargetLeftAlone)
 {
-    const std::filesystem::path target = temp_ / "someone's file";
-    std::ofstream(target) << "kept";
-    std::filesystem::create_symlink(target, folder_ / vc::office::office_serving_lock::kFileName);
-    std::unique_ptr<office_server> server;
-    EXPECT_TRUE(vc::test::IsRefused(office_server::start_on_folder(folder_, {}, server)));
-    std::ifstream in(target);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    using link_maker = void (*)(const std::filesystem::path&, const std::filesystem::path&);
+    for (const link_maker make_link : {static_cast<link_maker>(std::filesystem::create_symlink),
+                                       static_cast<link_maker>(std::filesystem::create_hard_link)}) {
+        const std::filesystem::path target = temp_ / "someone's file";
+        const std::filesystem::path lock_file = folder_ / vc::office::office_serving_lock::kFileName;
+        std::ofstream(target) << "kept";
+        make_link(target, lock_file);
+        std::unique_ptr<office_server> server;
+        EXPECT_TRUE(vc::test::IsRefused(office_server::start_on_folder(folder_, {}, server)));
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+        std::filesystem::remove(lock_file);
+        std::filesystem::remove(target);
+    }
 }
 
 // Before the change a write waited five seconds for the lock, holding up
