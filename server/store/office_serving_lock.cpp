@@ -33,7 +33,8 @@ vc::Status office_serving_lock::take(const std::filesystem::path& folder,
     constexpr const char* kFunction = "office_serving_lock::take";
     out.reset();
     const std::filesystem::path file = folder / kFileName;
-    const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    const int descriptor =
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (descriptor < 0)
         return vc::refuse(kFunction, "cannot open the lock file " + file.string() + ": " +
                                          (errno == ELOOP ? "it is a symbolic link" : std::strerror(errno)));

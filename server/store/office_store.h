@@ -232,8 +232,9 @@ private:
     explicit office_store(std::unique_ptr<office_store_state> state);
 
     mutable std::recursive_mutex lock_;
-    std::unique_ptr<office_store_state> impl_;
+    // Before the database, so that it is let go only once the database is closed.
     std::unique_ptr<office_serving_lock> serving_;
+    std::unique_ptr<office_store_state> impl_;
 };
 
 } // namespace vc::office

@@ -10,6 +10,7 @@
 #include "support/temp_dir.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -66,15 +67,25 @@ TEST_F(OfficeServingLock, ASecondOfficeOnTheStoreIsRefusedNamingTheFirstWhichKee
     EXPECT_TRUE(IsOk(office_server::start_on_folder(folder_, {}, second)));
 }
 
-TEST_F(OfficeServingLock, ALockFileThatIsALinkIsRefusedAndItsTargetLeftAlone)
+// Only the store's owner can put anything there, yet a lock file that is
+// not a plain file of its own is refused rather than written through.
+TEST_F(OfficeServingLock, ALockFileThatIsNoPlainFileOfItsOwnIsRefusedAndLeftAlone)
 {
-    using link_maker = void (*)(const std::filesystem::path&, const std::filesystem::path&);
-    for (const link_maker make_link : {static_cast<link_maker>(std::filesystem::create_symlink),
-                                       static_cast<link_maker>(std::filesystem::create_hard_link)}) {
+    using maker = void (*)(const std::filesystem::path& target, const std::filesystem::path& lock_file);
+    const std::pair<const char*, maker> cases[] = {
+        {"symbolic link",
+         [](const auto& target, const auto& lock) { std::filesystem::create_symlink(target, lock); }},
+        {"hard link",
+         [](const auto& target, const auto& lock) { std::filesystem::create_hard_link(target, lock); }},
+        {"pipe", [](const auto&, const auto& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"folder", [](const auto&, const auto& lock) { std::filesystem::create_directory(lock); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
         const std::filesystem::path target = temp_ / "someone's file";
         const std::filesystem::path lock_file = folder_ / vc::office::office_serving_lock::kFileName;
         std::ofstream(target) << "kept";
-        make_link(target, lock_file);
+        make(target, lock_file);
         std::unique_ptr<office_server> server;
         EXPECT_TRUE(vc::test::IsRefused(office_server::start_on_folder(folder_, {}, server)));
         std::ifstream in(target);
