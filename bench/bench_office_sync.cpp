@@ -109,8 +109,13 @@ void seed_store(const std::filesystem::path& folder)
 {
     std::unique_ptr<vc::office::office_server> server;
     std::unique_ptr<vc::office::office_server> level0;
+    // One office serves the folder; the level-0 one only answers the same
+    // synchronisations beside it, on a store of its own opened without the
+    // serving lock.
+    std::unique_ptr<vc::office::office_store> second;
     if (!vc::office::office_server::start_on_folder(folder, {}, server) ||
-        !vc::office::office_server::start_on_folder(folder, {}, level0))
+        !vc::office::office_store::open(folder, second) ||
+        !vc::office::office_server::start(std::move(second), {}, level0))
         _exit(1);
     vc::office::office_session_settings settings = level0->settings();
     settings.greeting.transport_security_level = 0;

@@ -56,6 +56,8 @@ vc::Status check_settings(const office_session_settings& settings)
         return vc::refuse(kFunction, "a pending-connection limit of 0");
     if (settings.unauthenticated_idle_timeout.count() <= 0)
         return vc::refuse(kFunction, "an idle timeout before login that is not positive");
+    if (settings.store_busy_timeout.count() < 0)
+        return vc::refuse(kFunction, "a negative store busy timeout");
     return vc::Status::ok();
 }
 
@@ -117,6 +119,7 @@ public:
         : store_(std::move(store)), listener_(std::move(listener)), record_(record)
     {
         settings_.greeting = store_->settings();
+        store_->set_busy_timeout(settings_.store_busy_timeout);
         wake_.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     }
     ~impl() { stop(); }
@@ -226,6 +229,7 @@ public:
             return status;
         std::lock_guard<std::mutex> hold(settings_lock_);
         settings_ = settings;
+        store_->set_busy_timeout(settings.store_busy_timeout);
         return vc::Status::ok();
     }
     void set_fault(office_fault fault)
@@ -623,7 +627,7 @@ vc::Status office_server::start_on_folder(const std::filesystem::path& folder,
                                           std::unique_ptr<office_server>& out)
 {
     std::unique_ptr<office_store> store;
-    if (vc::Status status = office_store::open(folder, store); !status)
+    if (vc::Status status = office_store::open_for_serving(folder, store); !status)
         return status;
     return start(std::move(store), options, out);
 }
@@ -640,6 +644,7 @@ vc::Status office_server::start_in_memory(std::string_view office_name, const of
 void office_server::stop()
 {
     impl_->stop();
+    impl_->store().end_serving();
 }
 
 std::uint16_t office_server::port() const

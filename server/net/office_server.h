@@ -57,7 +57,8 @@ public:
     // start from the store's greeting settings and the default limits.
     static vc::Status start(std::unique_ptr<office_store> store, const office_server_options& options,
                             std::unique_ptr<office_server>& out);
-    // The office in an existing store folder.
+    // The office in an existing store folder, which it alone serves until
+    // it stops (refused, naming the process, while another office serves it).
     static vc::Status start_on_folder(const std::filesystem::path& folder,
                                       const office_server_options& options,
                                       std::unique_ptr<office_server>& out);
@@ -79,7 +80,8 @@ public:
     office_session_settings settings() const;
     // Refused (nothing changed) for a transport level outside 0 to 2, a
     // negative keep-alive interval, a batch, output or pending-connection
-    // limit of 0, or an idle timeout before login that is not positive.
+    // limit of 0, an idle timeout before login that is not positive, or a
+    // negative store busy timeout. The busy timeout holds for the store at once.
     vc::Status set_settings(const office_session_settings& settings);
     void set_fault(office_fault fault);
 

@@ -100,6 +100,8 @@ vc::Status office_session::handle_set_object_private_data(msg_cr_set_object_priv
     msg_sr_set_object_private_data response;
     {
         office_store::batch all(store_);
+        if (vc::Status status = all.begun(); !status)
+            return refuse_request(request, status);
         for (const auto& data : request.private_data) {
             if (vc::Status status = store_.put_private_data(*data); !status)
                 return refuse_request(request, status);
@@ -167,6 +169,8 @@ vc::Status office_session::handle_create_objects(msg_cr_create_objects& request)
     response.audit_time.value = audit_time_now();
     {
         office_store::batch all(store_);
+        if (vc::Status status = all.begun(); !status)
+            return refuse_request(request, status);
         for (std::size_t i = 0; i < count; ++i) {
             vellumcrest_object& object = *created[i];
             object.set_audit_timestamps(response.audit_time.value);
@@ -295,6 +299,8 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
     response.audit_time.value = audit_time;
     {
         office_store::batch all(store_);
+        if (vc::Status status = all.begun(); !status)
+            return refuse_request(request, status);
         for (changed_object& entry : changed) {
             entry.object->set_lock_token(0);
             if (vc::Status status = store_.put_object(*entry.object); !status)
@@ -383,6 +389,8 @@ vc::Status office_session::handle_delete_objects(msg_cr_delete_objects& request)
     }
     {
         office_store::batch all(store_);
+        if (vc::Status status = all.begun(); !status)
+            return refuse_request(request, status);
         const std::int64_t time = audit_time_now();
         for (const auto& [id, readers] : doomed) {
             bool found = false;

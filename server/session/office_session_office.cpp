@@ -130,6 +130,8 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
     vellumcrest_object& log = *built_log;
     {
         office_store::batch all(store_);
+        if (vc::Status status = all.begun(); !status)
+            return refuse_request(request, status);
         for (std::size_t i = 0; i < request.users.size(); ++i) {
             vellumcrest_user& sent = *request.users[i];
             if (stored[i] == nullptr) {

@@ -45,6 +45,12 @@ struct office_session_settings
     // nothing for this long.
     std::chrono::milliseconds unauthenticated_idle_timeout{std::chrono::seconds(30)};
 
+    // How long a request waits for the store while another process (a
+    // provisioning command) holds its write lock before it is refused with
+    // "store busy": every connection is served by one thread, so the wait
+    // holds up all of them and must stay short.
+    std::chrono::milliseconds store_busy_timeout{100};
+
     office_fault fault = office_fault::none;
 
     // A test's seam: runs on the connection's thread once an upload chunk is

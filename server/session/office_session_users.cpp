@@ -110,6 +110,8 @@ vc::Status office_session::handle_modify_user(msg_cr_modify_user& request)
     static_cast<void>(sent.get_protected_passphrase(parked));
     {
         office_store::batch all(store_);
+        if (vc::Status status = all.begun(); !status)
+            return refuse_request(request, status);
         if (vc::Status status = store_.put_user(sent); !status)
             return refuse_request(request, status);
         if (request.office_data_included) {
@@ -249,6 +251,8 @@ vc::Status office_session::handle_set_key_signatures(msg_cr_set_user_key_signatu
     }
     {
         office_store::batch all(store_);
+        if (vc::Status status = all.begun(); !status)
+            return refuse_request(request, status);
         for (auto& user : signed_users)
             if (vc::Status status = store_.put_user(*user); !status)
                 return refuse_request(request, status);

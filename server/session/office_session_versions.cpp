@@ -50,6 +50,8 @@ vc::Status office_session::handle_upload_version_chunk(msg_cr_upload_object_vers
     std::vector<std::string> members;
     {
         office_store::batch all(store_);
+        if (vc::Status status = all.begun(); !status)
+            return refuse_request(request, status);
         if (vc::Status status = store_.find_object(id, object); !status)
             return refuse_request(request, status);
         if (object == nullptr)

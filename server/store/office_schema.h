@@ -9,11 +9,12 @@ namespace vc::office::schema {
 inline constexpr std::int32_t kApplicationId = 0x56434F46;
 inline constexpr std::int32_t kVersion = 2;
 
-// Opened before every use: durability first (a commit is on disk when it returns).
+// Opened before every use: durability first (a commit is on disk when it
+// returns). How long a statement waits for another process's lock is the
+// store's busy timeout (office_store::set_busy_timeout).
 inline constexpr const char* kConnectionPragmas = "PRAGMA journal_mode=WAL;"
                                                   "PRAGMA synchronous=FULL;"
-                                                  "PRAGMA foreign_keys=ON;"
-                                                  "PRAGMA busy_timeout=5000;";
+                                                  "PRAGMA foreign_keys=ON;";
 
 // The office is its one row; the timestamp counter is the newest timestamp given out.
 inline constexpr const char* kCreateTables = R"sql(

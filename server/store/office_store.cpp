@@ -4,6 +4,7 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "server/store/office_schema.h"
+#include "server/store/office_serving_lock.h"
 #include "server/store/office_store_folder.h"
 #include "server/store/office_store_impl.h"
 
@@ -118,6 +119,20 @@ vc::Status office_store_state::prepared(const char* sql, sqlite::statement*& out
 
 vc::Status office_store_state::take_timestamp(std::uint64_t& out)
 {
+    // Another process (add-user) may have taken timestamps since: the
+    // counter is read inside this write's transaction, never from the cache.
+    bool found = false;
+    if (vc::Status status = query(
+            "office_store::take_timestamp", kSelectCounter, [](sqlite::statement&) {},
+            [&](const sqlite::statement& s) {
+                found = true;
+                counter = from_column(s.column_int64(0));
+                return vc::Status::ok();
+            });
+        !status)
+        return status;
+    if (!found)
+        return vc::refuse("office_store::take_timestamp", "the store holds no office");
     const std::uint64_t next = counter + 1;
     if (vc::Status status = run("office_store::take_timestamp", kUpdateCounter,
                                 [&](sqlite::statement& s) { s.bind(1, to_column(next)); });
@@ -205,6 +220,7 @@ vc::Status make_office(office_store_state& store, std::string_view office_name, 
 {
     if (office_name.empty())
         return vc::refuse(function, "the office name is empty");
+    store.db.set_busy_timeout(office_store::kDefaultBusyTimeout);
     if (vc::Status status = store.db.exec(schema::kConnectionPragmas); !status)
         return vc::refuse(function, status.reason());
     if (vc::Status status = store.db.exec("BEGIN IMMEDIATE"); !status)
@@ -300,6 +316,7 @@ vc::Status office_store::open(const std::filesystem::path& folder, std::unique_p
     auto state = std::make_unique<office_store_state>();
     if (vc::Status status = state->db.open(file.string(), false); !status)
         return vc::refuse(kFunction, status.reason());
+    state->db.set_busy_timeout(kDefaultBusyTimeout);
     const std::string foreign = file.string() + " is not an office store";
     std::int64_t application_id = 0;
     std::int64_t version = 0;
@@ -321,6 +338,23 @@ vc::Status office_store::open(const std::filesystem::path& folder, std::unique_p
     return vc::Status::ok();
 }
 
+vc::Status office_store::open_for_serving(const std::filesystem::path& folder,
+                                          std::unique_ptr<office_store>& out)
+{
+    out.reset();
+    if (vc::Status status = check_store_folder(folder, "office_store::open_for_serving"); !status)
+        return status;
+    // Locked before the store is read, so that the office that gets the
+    // lock is the only one to mark users offline or take timestamps.
+    std::unique_ptr<office_serving_lock> serving;
+    if (vc::Status status = office_serving_lock::take(folder, serving); !status)
+        return status;
+    if (vc::Status status = open(folder, out); !status)
+        return status;
+    out->serving_ = std::move(serving);
+    return vc::Status::ok();
+}
+
 vc::Status office_store::create_in_memory(std::string_view office_name, std::unique_ptr<office_store>& out)
 {
     constexpr const char* kFunction = "office_store::create_in_memory";
@@ -333,6 +367,18 @@ vc::Status office_store::create_in_memory(std::string_view office_name, std::uni
     state->version_chunks = office_version_chunks::in_memory();
     out.reset(new office_store(std::move(state)));
     return vc::Status::ok();
+}
+
+void office_store::end_serving()
+{
+    std::lock_guard held(lock_);
+    serving_.reset();
+}
+
+void office_store::set_busy_timeout(std::chrono::milliseconds timeout)
+{
+    std::lock_guard held(lock_);
+    impl_->db.set_busy_timeout(timeout);
 }
 
 // --- the office --------------------------------------------------------------------------
@@ -381,6 +427,9 @@ vc::Status office_store::set_settings(const office_settings& settings)
 std::uint64_t office_store::newest_timestamp() const
 {
     std::lock_guard held(lock_);
+    // From the store: a provisioning command may have taken timestamps that
+    // a client has already seen.
+    impl_->reload_counter();
     return impl_->counter;
 }
 
@@ -407,7 +456,13 @@ office_store::batch::batch(office_store& store) : store_(store), held_(store.loc
 {
     if (store_.impl_->in_batch)
         VC_FATAL("office_store::batch");
-    open_ = static_cast<bool>(store_.impl_->db.exec("BEGIN IMMEDIATE"));
+    if (vc::Status status = store_.impl_->db.exec("BEGIN IMMEDIATE"); !status) {
+        begun_ = vc::refuse("office_store::batch", status.reason());
+        // What a client is told: its request may be sent again later.
+        if (store_.impl_->db.last_was_busy())
+            begun_ = vc::Status::refused(sqlite::kStoreBusy);
+    }
+    open_ = static_cast<bool>(begun_);
     store_.impl_->in_batch = open_;
     store_.impl_->in_unstarted_batch = !open_;
 }
@@ -426,7 +481,7 @@ vc::Status office_store::batch::commit()
 {
     constexpr const char* kFunction = "office_store::batch::commit";
     if (!open_)
-        return vc::refuse(kFunction, "the batch did not start");
+        return vc::refuse(kFunction, "the batch did not start: " + begun_.reason());
     if (vc::Status status = store_.impl_->db.exec("COMMIT"); !status)
         return vc::refuse(kFunction, status.reason());
     open_ = false;

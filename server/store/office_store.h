@@ -26,10 +26,18 @@
 //
 // One store may be shared by threads: every call holds the store's lock, and
 // a batch holds it for its whole life.
+//
+// Other processes: a statement waits up to the busy timeout for a lock
+// another process holds (a provisioning command writing a user), then is
+// refused with "store busy" and changes nothing. One office at a time serves
+// a store (open_for_serving takes the store's serving lock); the
+// provisioning commands may read and write beside it, so the timestamp
+// counter is read from the store each time it is taken.
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "server/store/office_records.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +61,7 @@ class vellumcrest_user_activity;
 namespace vc::office {
 
 // The store's inside (office_store_impl.h).
+class office_serving_lock;
 class office_store_state;
 class office_version_chunks;
 
@@ -68,6 +77,10 @@ class office_store
 public:
     // The database file inside the store folder.
     static constexpr const char* kStoreFileName = "office.db";
+    // How long a store opened or created here waits for a lock another
+    // process holds: a provisioning command may wait for a serving office's
+    // write. A serving office sets a short one of its own.
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
     // How create treats what an earlier init left, and where a test stops it.
     struct create_options
@@ -95,12 +108,23 @@ public:
     // The office in `folder`; refused for a missing folder or store file, a
     // folder others may enter, and a file that is not an office store.
     static vc::Status open(const std::filesystem::path& folder, std::unique_ptr<office_store>& out);
+    // The same for the one office that serves the store: holds the store's
+    // serving lock (office_serving_lock.h) until end_serving() or the end of
+    // the store; refused, naming the holder, while another office serves it.
+    static vc::Status open_for_serving(const std::filesystem::path& folder,
+                                       std::unique_ptr<office_store>& out);
     // A new office that lives in memory until the store is destroyed.
     static vc::Status create_in_memory(std::string_view office_name, std::unique_ptr<office_store>& out);
 
     ~office_store();
     office_store(const office_store&) = delete;
     office_store& operator=(const office_store&) = delete;
+
+    // Lets another office serve the store; this one may still read and write it.
+    void end_serving();
+    // How long a statement waits for another process's lock before it is
+    // refused with "store busy".
+    void set_busy_timeout(std::chrono::milliseconds timeout);
 
     // --- The office --------------------------------------------------------------
     std::string office_name() const;
@@ -208,19 +232,27 @@ public:
         batch& operator=(const batch&) = delete;
         vc::Status commit();
         // False when the transaction could not begin (the store stayed
-        // locked): writes made now would not wait for commit().
+        // locked): writes made now would not wait for commit(), so the
+        // batch's writes are refused.
         bool started() const { return open_; }
+        // Ok once the transaction began; otherwise why not ("store busy"
+        // while another process held the store's lock), for a caller to
+        // refuse its request before it writes anything.
+        const vc::Status& begun() const { return begun_; }
 
     private:
         office_store& store_;
         std::unique_lock<std::recursive_mutex> held_;
         bool open_ = false;
+        vc::Status begun_ = vc::Status::ok();
     };
 
 private:
     explicit office_store(std::unique_ptr<office_store_state> state);
 
     mutable std::recursive_mutex lock_;
+    // Before the database, so that it is let go only once the database is closed.
+    std::unique_ptr<office_serving_lock> serving_;
     std::unique_ptr<office_store_state> impl_;
 };
 

@@ -4,7 +4,19 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace vc::office::sqlite {
+
+namespace {
+
+bool is_busy(int result)
+{
+    return (result & 0xff) == SQLITE_BUSY;
+}
+
+} // namespace
 
 connection::~connection()
 {
@@ -29,17 +41,28 @@ vc::Status connection::open(const std::string& path, bool create)
 vc::Status connection::exec(const char* sql)
 {
     char* message = nullptr;
-    if (sqlite3_exec(handle_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string reason = message ? message : last_error();
+    if (const int result = sqlite3_exec(handle_, sql, nullptr, nullptr, &message); result != SQLITE_OK) {
+        const std::string reason = is_busy(result) ? kStoreBusy : message ? message : last_error();
         sqlite3_free(message);
         return vc::refuse("sqlite exec", reason);
     }
     return vc::Status::ok();
 }
 
+void connection::set_busy_timeout(std::chrono::milliseconds timeout)
+{
+    const auto clamped = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, INT_MAX);
+    sqlite3_busy_timeout(handle_, static_cast<int>(clamped));
+}
+
 std::string connection::last_error() const
 {
     return handle_ ? sqlite3_errmsg(handle_) : "no database";
+}
+
+bool connection::last_was_busy() const
+{
+    return handle_ != nullptr && is_busy(sqlite3_extended_errcode(handle_));
 }
 
 std::int64_t connection::last_insert_rowid() const
@@ -92,7 +115,7 @@ vc::Status statement::step(bool& row)
     row = result == SQLITE_ROW;
     if (result == SQLITE_ROW || result == SQLITE_DONE)
         return vc::Status::ok();
-    return vc::refuse("sqlite step", db_->last_error());
+    return vc::refuse("sqlite step", is_busy(result) ? kStoreBusy : db_->last_error());
 }
 
 vc::Status statement::run()

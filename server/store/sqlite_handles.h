@@ -1,10 +1,13 @@
 #pragma once
 // Owning wrappers over SQLite's connection and prepared-statement handles.
-// Every failure comes back as a vc::Status carrying SQLite's own message;
-// misuse by the program (stepping a statement that failed to prepare) is
-// fatal.
+// Every failure comes back as a vc::Status carrying SQLite's own message,
+// except a lock another connection held past the busy timeout: that one is
+// kStoreBusy, the same words whichever statement met it, so that a caller
+// can tell a client to try again later. Misuse by the program (stepping a
+// statement that failed to prepare) is fatal.
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +16,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vc::office::sqlite {
+
+// The reason of a refusal because another connection held the lock.
+inline constexpr const char* kStoreBusy = "store busy";
 
 class connection
 {
@@ -27,8 +33,13 @@ public:
     vc::Status open(const std::string& path, bool create);
     // Runs statements that return no rows.
     vc::Status exec(const char* sql);
+    // How long a statement waits for a lock another connection holds before
+    // it is refused as kStoreBusy (0: refused at once).
+    void set_busy_timeout(std::chrono::milliseconds timeout);
     sqlite3* handle() const { return handle_; }
     std::string last_error() const;
+    // The last failure was a lock another connection held past the busy timeout.
+    bool last_was_busy() const;
     std::int64_t last_insert_rowid() const;
 
 private:

@@ -124,6 +124,7 @@ public:
         }
     }
     const std::string& output() const { return output_; }
+    pid_t pid() const { return pid_; }
 
     bool terminate() { return pid_ > 0 && ::kill(pid_, SIGTERM) == 0; }
     // The exit status once the child has ended; false when it did not end
@@ -322,6 +323,24 @@ TEST(OfficeProgramOutput, ACommandWhoseReaderIsGoneExitsWithItsReasonAndAddsNoUs
     std::ostringstream listed;
     ASSERT_EQ(vc::office::run_office_command({"list-users", "--store", store}, {in, listed, err}), 0);
     EXPECT_NE(listed.str().find("0 user(s)"), std::string::npos) << listed.str();
+}
+
+// A second `serve` on a served store ends at once, naming the serving
+// process, and the first goes on serving.
+TEST_F(OfficeProgramLog, ASecondServeOnTheStoreIsRefusedNamingTheFirst)
+{
+    office_child first(store_);
+    const std::uint16_t port = first.port();
+    ASSERT_NE(port, 0);
+    office_child second(store_);
+    int exit_status = -1;
+    ASSERT_TRUE(second.wait_for_exit(exit_status)) << "the second office serves";
+    second.read_to_end();
+    EXPECT_EQ(exit_status, 1);
+    EXPECT_NE(second.output().find("served by process " + std::to_string(first.pid())), std::string::npos)
+        << second.output();
+    office_test_client alice(port);
+    EXPECT_TRUE(alice.handshake_and_login("office", "alice", kServedAlicePassphrase));
 }
 
 } // namespace
