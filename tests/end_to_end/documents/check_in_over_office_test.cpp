@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vc::test::check_in_over_office_test {
 namespace {
@@ -126,6 +128,88 @@ private:
     QPointer<QWidget> last_;
     int answered_ = 0;
 };
+
+// Reads as the real file system does; after the first read of an upload it
+// writes the file at path anew, shorter, as an editor saving the file while
+// its version uploads would.
+class ShrinksAfterFirstRead final : public vc::platform::FileSystem
+{
+public:
+    ShrinksAfterFirstRead(std::string path, QByteArray shorter)
+        : path_(std::move(path)), shorter_(std::move(shorter))
+    {}
+    bool shrunk() const { return shrunk_.load(); }
+
+    int read_at(const vc::platform::File& file, std::uint64_t offset, void* buffer, std::size_t count,
+                std::size_t& bytes_read) override
+    {
+        const int error = real().read_at(file, offset, buffer, count, bytes_read);
+        // Called on the engine's transport thread: plain system calls only.
+        if (error == 0 && !shrunk_.exchange(true)) {
+            vc::platform::File rewritten(::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+            EXPECT_TRUE(rewritten.is_open());
+            EXPECT_EQ(
+                ::write(rewritten.fd(), shorter_.constData(), static_cast<std::size_t>(shorter_.size())),
+                static_cast<ssize_t>(shorter_.size()));
+        }
+        return error;
+    }
+    int open(const std::string& path, const vc::platform::OpenOptions& options,
+             vc::platform::File& out) override
+    {
+        return real().open(path, options, out);
+    }
+    int write_at(const vc::platform::File& file, std::uint64_t offset, const void* data,
+                 std::size_t count) override
+    {
+        return real().write_at(file, offset, data, count);
+    }
+    int size(const vc::platform::File& file, std::uint64_t& out) override { return real().size(file, out); }
+    int truncate(const vc::platform::File& file, std::uint64_t size) override
+    {
+        return real().truncate(file, size);
+    }
+    int sync(const vc::platform::File& file) override { return real().sync(file); }
+    int rename(const std::string& from, const std::string& to, bool replace) override
+    {
+        return real().rename(from, to, replace);
+    }
+    int remove(const std::string& path) override { return real().remove(path); }
+    int sync_directory(const std::string& path) override { return real().sync_directory(path); }
+    int create_directory(const std::string& path) override { return real().create_directory(path); }
+    int remove_directory(const std::string& path) override { return real().remove_directory(path); }
+    int list_directory(const std::string& path, std::vector<vc::platform::DirectoryEntry>& out) override
+    {
+        return real().list_directory(path, out);
+    }
+    int status(const std::string& path, vc::platform::EntryStatus& out) override
+    {
+        return real().status(path, out);
+    }
+    int read_link(const std::string& path, std::string& target) override
+    {
+        return real().read_link(path, target);
+    }
+    int create_link(const std::string& target, const std::string& path) override
+    {
+        return real().create_link(target, path);
+    }
+
+private:
+    static vc::platform::FileSystem& real() { return vc::platform::real_file_system(); }
+
+    const std::string path_;
+    const QByteArray shorter_;
+    std::atomic<bool> shrunk_{false};
+};
+
+bool Asked(const ScriptedPrompter& prompter, const QString& start)
+{
+    for (const AskedPrompt& prompt : prompter.asked())
+        if (prompt.text.startsWith(start))
+            return true;
+    return false;
+}
 
 class CheckInOverOffice : public DocumentsOverOffice
 {
@@ -340,6 +424,85 @@ TEST_F(CheckInOverOffice, AKeptLockStaysWritableAndAnUnchangedCheckInOnlyUnlocks
     EXPECT_EQ(CompleteVersion(*alice, notes), notes_version);
     // The design keeps its lock.
     EXPECT_TRUE(WaitForLock(*bob, design, {false, true, "alice"}));
+
+    CloseWindow(bob);
+    CloseWindow(alice);
+}
+
+TEST_F(CheckInOverOffice, AFileCutWhileItsVersionUploadsIsToldAndTheNextCheckInOffersToCheckItInAsItIsNow)
+{
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    COptions& options = alice->wiring().Central().GetUserOptions();
+    options.SetItem(&COptions::StoredItems::show_check_in_options, false);
+    // Several chunks, so that the file is read again after it was cut.
+    options.SetItem(&COptions::StoredItems::upload_chunk_kb, 64u);
+    const QByteArray first = GeneratedBytes(512 * 1024, 11);
+    QString work;
+    const std::int64_t big = CreateCheckedOut(*alice, "Big.bin", first, work);
+    ASSERT_NE(big, 0);
+    QString notes_work;
+    const std::int64_t notes =
+        CreateCheckedOut(*alice, "Notes.bin", GeneratedBytes(32 * 1024, 12), notes_work);
+    ASSERT_NE(notes, 0);
+    const std::uint32_t v1 = CompleteVersion(*alice, big);
+    ASSERT_NE(v1, 0u);
+
+    // The edited file is cut to 100 KB of new bytes once its upload has read
+    // its first chunk.
+    const QByteArray cut = GeneratedBytes(100 * 1024, 14);
+    ShrinksAfterFirstRead shrinking(work.toStdString(), cut);
+    alice->documents().SetCheckInReads(shrinking);
+    ASSERT_TRUE(WriteWholeFile(work, GeneratedBytes(512 * 1024, 13)));
+    const QString changed = QStringLiteral("The following file changed while it was uploading");
+    alice->prompter.Answer(PromptAnswer::Ok);
+    ASSERT_TRUE(alice->documents().CheckIn({big}, false, 0));
+    ASSERT_TRUE(WaitUntil([&] { return Asked(alice->prompter, changed); }, kDocumentWait))
+        << "the user is not told that the file changed";
+    EXPECT_TRUE(shrinking.shrunk());
+    EXPECT_TRUE(Settles(alice->app));
+    vellumcrest_object_info info;
+    ASSERT_TRUE(alice->client().get_object_info(big, vellumcrest_object_info::kVersionSummary, info));
+    EXPECT_TRUE(info.get_has_incomplete_version());
+    EXPECT_TRUE(LockOf(*alice, big).here);
+
+    // Declined: the document stays as it is; Notes is checked in all the same.
+    const QString question = QStringLiteral("The following file changed while its new version was uploading");
+    const std::uint32_t notes_v1 = CompleteVersion(*alice, notes);
+    ASSERT_TRUE(WriteWholeFile(notes_work, GeneratedBytes(32 * 1024, 15)));
+    alice->prompter.Answer(PromptAnswer::No);
+    EXPECT_TRUE(alice->documents().CheckIn({big, notes}, false, 0));
+    EXPECT_TRUE(Asked(alice->prompter, question)) << "the check-in does not offer a way on";
+    std::uint32_t notes_v2 = 0;
+    EXPECT_TRUE(WaitForVersionAfter(*alice, notes, notes_v1, notes_v2));
+    EXPECT_TRUE(WaitForLock(*alice, notes, {}));
+    EXPECT_TRUE(Settles(alice->app));
+    ASSERT_TRUE(alice->client().get_object_info(big, vellumcrest_object_info::kVersionSummary, info));
+    EXPECT_TRUE(info.get_has_incomplete_version());
+    EXPECT_TRUE(LockOf(*alice, big).here);
+    EXPECT_TRUE(ReadWholeFile(work) == cut);
+
+    // Accepted: the unfinished version goes and, once it is gone, the file
+    // as it is now becomes the next version.
+    alice->prompter.Answer(PromptAnswer::Yes);
+    alice->documents().CheckIn({big}, false, 0);
+    ASSERT_FALSE(alice->prompter.asked().empty());
+    EXPECT_TRUE(alice->prompter.asked().back().text.startsWith(question));
+    std::uint32_t v2 = 0;
+    ASSERT_TRUE(WaitForVersionAfter(*alice, big, v1, v2));
+    EXPECT_TRUE(WaitForLock(*alice, big, {}));
+    EXPECT_TRUE(Settles(alice->app));
+
+    // The office holds the new version with the new bytes, and the old one.
+    std::unique_ptr<UserWindow> bob = OpenWindow("bob");
+    ASSERT_EQ(FindDocument(*bob, "Big.bin"), big);
+    EXPECT_TRUE(WaitForVersionAfter(*bob, big, v1, v2));
+    EXPECT_TRUE(RestoredNewest(*bob, big) == cut);
+    CollectingOutputStream::record output;
+    bool download_needed = true;
+    EXPECT_TRUE(bob->client().reconstruct_version(big, v1, false, collecting_outputs(&output), nullptr, 0,
+                                                  nullptr, download_needed));
+    EXPECT_TRUE(QByteArray(reinterpret_cast<const char*>(output.bytes.data()),
+                           static_cast<qsizetype>(output.bytes.size())) == first);
 
     CloseWindow(bob);
     CloseWindow(alice);

@@ -86,12 +86,24 @@ bool CDocInterface::CollectCheckInWorkFiles(std::vector<std::int64_t>& candidate
     for (std::size_t i = candidates.size(); i-- > 0;) {
         const std::int64_t id = candidates[i];
         // An earlier upload left unfinished goes first; a resumed one takes
-        // the document out of this check-in.
+        // the document out of this check-in. So does a resume called off or
+        // one whose file changed during its upload: the other documents are
+        // checked in all the same.
         bool cancelled = false;
-        if (ResumeTransfers({id}, cancelled, 0))
+        std::vector<std::int64_t> changed_sources;
+        if (ResumeTransfers({id}, cancelled, 0, &changed_sources))
             continue;
-        if (cancelled)
-            return false;
+        if (cancelled) {
+            if (!IsSessionUp())
+                return false;
+            continue;
+        }
+        if (!changed_sources.empty()) {
+            OfferToDropUnfinishedVersion(id);
+            if (!IsSessionUp())
+                return false;
+            continue;
+        }
         std::string path;
         if (!IsOpenForEditing(id, path)) {
             fates[i] = Fate::Unlock;

@@ -44,7 +44,8 @@ bool CDocInterface::QueueCheckInUpload(CheckInUpload& upload, std::size_t positi
     auto source = std::make_unique<FileConstructorInputStream>(
         vc::documents::UploadChunkBytes(ports_.frame.GetUserOptions()), 0,
         static_cast<std::uint64_t>(upload.id), upload.current_version, std::move(outputs), upload.path,
-        std::move(upload.file), false);
+        std::move(upload.file), false,
+        check_in_reads_ != nullptr ? *check_in_reads_ : vc::platform::real_file_system());
     auto send = std::make_unique<Action>();
     send->SetUploadVersion(owner.id(), kCheckInDocumentKind, upload.id, 0, false, std::move(source), path,
                            choices.keep_locked, choices.secure_delete, choices.third_option, true);

@@ -1,6 +1,7 @@
 // Completed version changes of documents: a created version registers the
 // upload that fills it, a roll-back replaces the read-only working copy by
-// the rolled-back version, anything else refreshes the rows.
+// the rolled-back version (or, when a check-in dropped an unfinished
+// version, checks the work file in), anything else refreshes the rows.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/transfers/shared_checksum_list.h"
@@ -43,6 +44,8 @@ void CDocInterface::ServerResponseObjectsModified(Action& action)
     case kRollBackVersionType:
         if (action.object_ids.size() != 1)
             VC_FATAL(kObjectsModified);
+        if (CheckInAfterDroppedVersion(action))
+            return;
         RollBackWorkFile(action.object_ids.front());
         DisplayDocument(action.object_ids.front());
         return;

@@ -67,6 +67,10 @@ class ReadMarkGatherer;
 } // namespace private_data
 } // namespace vc::documents
 
+namespace vc::platform {
+class FileSystem;
+} // namespace vc::platform
+
 namespace vc::shell {
 class CHostTreeView;
 class CentralInterface;
@@ -207,7 +211,11 @@ public:
     // moved. cancelled: the user called it off or the source could not be
     // used; the owner's queued requests are then withdrawn. True when
     // anything was queued; owner_id 0 takes a new owner and pumps.
-    bool ResumeTransfers(const std::vector<std::int64_t>& ids, bool& cancelled, std::uint32_t owner_id);
+    // With changed_sources, a document whose source file no longer has the
+    // length its version recorded is listed there and left out instead of
+    // calling the resume off.
+    bool ResumeTransfers(const std::vector<std::int64_t>& ids, bool& cancelled, std::uint32_t owner_id,
+                         std::vector<std::int64_t>* changed_sources = nullptr);
     void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress);
     // Another report of this user's upload (the engine's notification).
     void ServerNotificationUploadProgress(std::int64_t id, double progress);
@@ -305,6 +313,9 @@ public:
     // request was queued. Nothing is wiped or queued when a changed work
     // file cannot be opened.
     bool CheckIn(const std::vector<std::int64_t>& ids, bool shift_held, std::uint32_t owner_id);
+    // The file system the uploads of checked-in work files read through; the
+    // real one unless replaced (the replacement must outlive the uploads).
+    void SetCheckInReads(vc::platform::FileSystem& files) { check_in_reads_ = &files; }
     // A completed version change: a created version registers its pending
     // upload, a roll-back replaces a read-only copy, others refresh rows.
     void ServerResponseObjectsModified(Action& action);
@@ -1000,6 +1011,15 @@ private:
     // files another application holds; false when the user cancelled.
     bool CollectCheckInWorkFiles(std::vector<std::int64_t>& candidates, std::vector<std::int64_t>& to_check,
                                  std::vector<std::int64_t>& to_unlock);
+    // The work file changed while the document's new version uploaded, so
+    // that version can never be completed: the user may drop it (the
+    // document keeps its lock) and check the file in as it is now once the
+    // roll-back is done. True when the roll-back was queued.
+    bool OfferToDropUnfinishedVersion(std::int64_t id);
+    // A roll-back that dropped the unfinished version of a checked-out
+    // document at a check-in: the work file is the user's and stays; the
+    // check-in goes on with it. False when the request was no such roll-back.
+    bool CheckInAfterDroppedVersion(const Action& rollback);
     // Opens and measures every changed work file before anything is wiped
     // or queued; false (after the message) when one cannot be opened.
     bool OpenCheckInUploads(const std::vector<std::int64_t>& changed, const std::vector<bool>& delta,
@@ -1130,6 +1150,8 @@ private:
     // The checksum lists the queued check-in uploads rebuild, by document,
     // until the created version's pending upload takes its own.
     std::map<std::int64_t, std::shared_ptr<vc::documents::SharedChecksumList>> check_in_checksums_;
+    // Null: the real file system.
+    vc::platform::FileSystem* check_in_reads_ = nullptr;
     // The clock's tick when a walk was last stored by starting or advancing.
     std::uint32_t walk_stored_tick_ = 0;
 };

@@ -4,14 +4,13 @@
 // queued again, behind a download when the local copy lacks versions.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
-#include "engine/objects/snapshots/vellumcrest_object_version_info.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/documents/commands/doc_command_pattern.h"
 #include "ui/documents/controller/doc_interface.h"
-#include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/transfers/chunk_bytes.h"
 #include "ui/documents/transfers/shared_checksum_list.h"
+#include "ui/documents/transfers/unfinished_version_source.h"
 #include "ui/documents/transfers/upload_request.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
@@ -46,25 +45,11 @@ QString DocumentName(const vellumcrest_object_info& info)
     return header != nullptr ? QString::fromStdString(header->GetDocumentName()) : QString();
 }
 
-// The size the newest version's metadata recorded; false when it carries none.
-bool RecordedSize(const vellumcrest_object_info& info, std::uint64_t& size)
-{
-    const auto& versions = info.get_versions();
-    if (versions.GetSize() == 0 || versions[versions.GetSize() - 1] == nullptr)
-        return false;
-    const auto* metadata = dynamic_cast<const VellumcrestDocumentVersionMetadata*>(
-        versions[versions.GetSize() - 1]->metadata_object.get());
-    if (metadata == nullptr)
-        return false;
-    size = metadata->Size;
-    return true;
-}
-
 } // namespace
 } // namespace resume_transfers_detail
 
 bool CDocInterface::ResumeTransfers(const std::vector<std::int64_t>& ids, bool& cancelled,
-                                    std::uint32_t owner_id)
+                                    std::uint32_t owner_id, std::vector<std::int64_t>* changed_sources)
 {
     using namespace resume_transfers_detail;
     cancelled = false;
@@ -144,8 +129,14 @@ bool CDocInterface::ResumeTransfers(const std::vector<std::int64_t>& ids, bool& 
         }
         if (upload.copy_job_id == 0) {
             std::uint64_t recorded_size = 0;
-            if (!RecordedSize(info, recorded_size) ||
+            if (!vc::documents::NewestVersionRecordedSize(info, recorded_size) ||
                 recorded_size != static_cast<std::uint64_t>(status.st_size)) {
+                // A caller that can offer another way on (dropping the
+                // unfinished version) takes the document back instead.
+                if (changed_sources != nullptr) {
+                    changed_sources->push_back(id);
+                    continue;
+                }
                 cancelled = true;
                 Ask(QStringLiteral("File size does not match size of original file."), PromptIcon::Warning,
                     PromptButtons::Ok);

@@ -1,8 +1,23 @@
 // Progress of this user's uploads, and an upload the engine aborted.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/transfers/unfinished_version_source.h"
 #include "ui/shell/ports/main_frame_port.h"
+
+namespace {
+
+constexpr std::uint32_t kAbortedVersionParts = vellumcrest_object_info::kVersionSummary |
+                                               vellumcrest_object_info::kVersions |
+                                               vellumcrest_object_info::kVersionMetadata;
+
+const char* const kChangedWhileUploading =
+    "The following file changed while it was uploading, so its new version was not completed:\n\n%1";
+const char* const kCheckInAgain =
+    "\n\nCheck the document in again to drop the unfinished version and check in the file as it is now.";
+
+} // namespace
 
 void CDocInterface::ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress)
 {
@@ -39,6 +54,17 @@ void CDocInterface::ServerResponseUploadAborted(std::int64_t id)
         ports_.frame.ShowStatusMessage(name.isEmpty() ? QStringLiteral("Upload aborted")
                                                       : QStringLiteral("Upload aborted: %1").arg(name),
                                        {});
+        // A file cut or grown while it was read can never finish its
+        // version: a resume would only refuse it. The user learns why and
+        // what a check-in offers; a batch (backup, copy, import) reports the
+        // file in its own way.
+        vellumcrest_object_info info;
+        if (upload.backup_job_id == 0 && upload.copy_job_id == 0 && upload.file_iterator_id == 0 &&
+            FetchObjectInfo(info, true, id, kAbortedVersionParts) && info.get_has_incomplete_version() &&
+            vc::documents::SourceChangedSinceVersion(info, upload.source_file))
+            Ask(QString::fromLatin1(kChangedWhileUploading).arg(QString::fromStdString(upload.source_file)) +
+                    (IsOpenForEditing(id) ? QString::fromLatin1(kCheckInAgain) : QString()),
+                PromptIcon::Warning, PromptButtons::Ok);
     }
     RefreshDocumentRow(id);
 }

@@ -189,11 +189,13 @@ TEST(UploadCompletion, AnAbortKeepsTheRecordInactiveAndEmptiesTheWorkList)
 {
     TransfersFixture f;
     ASSERT_TRUE(f.Begin());
-    f.Document(65);
-    CreateFromWork(f, 65, true, false);
+    const CreatedFromWork made = CreateFromWork(f, 65, true, false);
+    // The file still has the length its version recorded.
+    f.Document(65).recorded_size = static_cast<std::uint64_t>(made.content.size());
     CDocState& state = f.doc.GetStateObject();
     state.GetWorkChecksum(65) = {1, 2, 3};
     f.doc.ServerResponseUploadAborted(65);
+    EXPECT_TRUE(f.harness.prompter.asked().empty());
     CDocState::UploadInfo record;
     ASSERT_TRUE(state.GetUploadInfo(65, record));
     EXPECT_FALSE(record.active);
@@ -209,6 +211,35 @@ TEST(UploadCompletion, AnAbortKeepsTheRecordInactiveAndEmptiesTheWorkList)
     const std::size_t shown = f.harness.frame.status_messages.size();
     f.doc.ServerResponseUploadAborted(68);
     EXPECT_EQ(f.harness.frame.status_messages.size(), shown);
+}
+
+TEST(UploadCompletion, AnAbortOfAFileThatChangedWhileItUploadedSaysSoAndHowToGoOn)
+{
+    TransfersFixture f;
+    ASSERT_TRUE(f.Begin());
+    // Cut after its version recorded 8 MiB.
+    const CreatedFromWork made = CreateFromWork(f, 65, true, false);
+    f.Document(65).recorded_size = 8u * 1024 * 1024;
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    f.doc.ServerResponseUploadAborted(65);
+    ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
+    EXPECT_EQ(
+        f.harness.prompter.asked().front().text,
+        "The following file changed while it was uploading, so its new version was not completed:\n\n" +
+            made.path +
+            "\n\nCheck the document in again to drop the unfinished version and check in the file as it "
+            "is now.");
+    CDocState::UploadInfo record;
+    ASSERT_TRUE(f.doc.GetStateObject().GetUploadInfo(65, record));
+    EXPECT_FALSE(record.active);
+
+    // A batch's upload is reported by its batch.
+    f.Document(66).recorded_size = 8u * 1024 * 1024;
+    std::unique_ptr<Action> created = TransfersFixture::CreatedRequest({66}, {made.path});
+    created->SetFileIteratorID(4);
+    f.doc.ServerResponseCreateSuccess(*created);
+    f.doc.ServerResponseUploadAborted(66);
+    EXPECT_EQ(f.harness.prompter.asked().size(), 1u);
 }
 
 TEST(UploadCompletion, AnOverrideHandledWhileTheUploadRunsLeavesTheStreamItsOwnList)
