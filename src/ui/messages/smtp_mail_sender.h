@@ -1,19 +1,30 @@
 #pragma once
-// The program's mail through its own SMTP client. The dialogue blocks, so
-// it runs on a thread of its own while the user-interface thread waits in a
-// local event loop under the wait cursor: the windows keep painting while a
-// slow server answers, but take no input until the send is over (a second
-// click on Finish would send the mail twice). Plain SMTP protects nothing it
-// carries, so callers give it no secrets.
+// The program's mail through its own SMTP client. The dialogue blocks, so it
+// runs on a thread of its own (SmtpSendJob), never longer than the whole
+// send's limit, and the user may cancel it.
+//
+// StartSend leaves the waiting to the window that asked: it shows the send
+// and its cancel itself, and the rest of the program keeps working. Send (the
+// new-user mail, whose caller waits for the answer) waits in a local event
+// loop under the wait cursor: for its first second no input reaches any
+// window (a second click on the button that sent would send the mail twice),
+// then a progress window with Cancel shows, modal, and closing it cancels.
+// Plain SMTP protects nothing it carries, so callers give it no secrets.
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/messages/mail/mail_message.h"
 #include "ui/messages/mail/smtp_send.h"
 #include "ui/messages/mail/smtp_timeouts.h"
+#include "ui/messages/smtp_sending.h"
 #include "ui/shell/ports/mail_sender.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vc::messages {
+
+// How long Send waits unseen before its progress window shows.
+inline constexpr int kSmtpProgressShowDelayMilliseconds = 1000;
 
 class SmtpMailSender final : public vc::shell::MailSender
 {
@@ -28,12 +39,20 @@ public:
     bool IsAvailable() const override;
     bool ProtectsContent() const override { return false; }
     bool HandsOver() const override { return false; }
-    // A refusal's reason is the text the user is shown.
+    // Sends and waits for the end; a refusal's reason is the text the user
+    // is shown, a cancel is a refusal too.
     vc::Status Send(const vc::shell::MailMessage& message) override;
-    // Connects, sends and disconnects, off the user-interface thread.
-    vc::mail::SmtpSendResult SendMime(vc::mail::CMailMessage& mail);
+    // Connects, sends and disconnects off the user-interface thread; the
+    // answer reports the end to `on_end` and cancels the send when dropped.
+    std::unique_ptr<SmtpSending> StartSend(std::unique_ptr<vc::mail::CMailMessage> mail,
+                                           SmtpSending::EndHandler on_end);
+
+    // The text a cancelled send leaves.
+    static const char* CancelledText() { return "The email was not sent: sending was cancelled."; }
 
 private:
+    vc::mail::SmtpSendResult SendAndWait(std::unique_ptr<vc::mail::CMailMessage> mail);
+
     std::function<std::string()> server_;
     int port_;
     vc::mail::SmtpTimeouts timeouts_;

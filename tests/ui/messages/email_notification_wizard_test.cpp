@@ -18,6 +18,7 @@
 #include "ui/messages/smtp_mail_sender.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -345,6 +346,7 @@ TEST(EmailNotificationWizard, SmtpSendsToEveryRecipientWithoutDisplayNames)
     const int result = rig.Run([&](EmailNotificationWizard& wizard) {
         wizard.PressNext();
         wizard.PressFinish();
+        EXPECT_TRUE(vc::test::WaitUntil([&] { return !wizard.isVisible(); }));
     });
     EXPECT_EQ(result, 1);
     const std::vector<std::string> commands = server.Commands();
@@ -358,40 +360,108 @@ TEST(EmailNotificationWizard, SmtpSendsToEveryRecipientWithoutDisplayNames)
     EXPECT_TRUE(rig.launcher.launched.empty());
 }
 
-TEST(EmailNotificationWizard, NoInputReachesTheWizardWhileTheMailIsSent)
+vc::mail::test::SmtpScript SilentServer()
 {
-    // The server holds its greeting, so the send runs until the test lets it go.
-    vc::mail::test::SmtpScript slow;
-    slow.hold_greeting = true;
-    vc::mail::test::ScriptedSmtpServer server(slow);
-    NotificationRig rig({"Plan.txt"}, {"Projects"}, EMAIL_NOTIFICATION_PARAMS::kDocuments, server.port());
-    rig.UseTransport(1);
-    int finish_presses = 0;
-    bool tried = false;
-    const int result = rig.Run([&](EmailNotificationWizard& wizard) {
-        wizard.PressNext();
+    vc::mail::test::SmtpScript silent;
+    silent.hold_greeting = true;
+    return silent;
+}
+
+// The wizard over a server that accepts and never greets, which holds the
+// send until the test releases it (or the server goes at the test's end).
+struct SilentServerRig
+{
+    SilentServerRig() { rig.UseTransport(1); }
+
+    // Goes to the message page and presses Finish; `act` runs once the send
+    // waits for the greeting.
+    int RunWhileSending(const std::function<void(EmailNotificationWizard&)>& act)
+    {
+        return rig.Run([&](EmailNotificationWizard& wizard) {
+            wizard.PressNext();
+            // Queued first, so that it runs even while the send holds the
+            // interface thread in a wait of its own.
+            QTimer::singleShot(0, &wizard, [&] {
+                ASSERT_TRUE(vc::test::WaitUntil([&] { return server.Connected(); }));
+                act(wizard);
+                acted = true;
+            });
+            wizard.PressFinish();
+            EXPECT_TRUE(vc::test::WaitUntil([&] { return acted; }));
+        });
+    }
+
+    long DataCommands()
+    {
+        const std::vector<std::string> commands = server.Commands();
+        return std::count(commands.begin(), commands.end(), "DATA");
+    }
+
+    vc::mail::test::ScriptedSmtpServer server{SilentServer()};
+    NotificationRig rig{{"Plan.txt"}, {"Projects"}, EMAIL_NOTIFICATION_PARAMS::kDocuments, server.port()};
+    bool acted = false;
+};
+
+TEST(EmailNotificationWizard, TheWizardClosesWhileTheServerIsSilent)
+{
+    SilentServerRig silent;
+    const int result = silent.RunWhileSending([&](EmailNotificationWizard& wizard) {
+        QTest::keyClick(&wizard, Qt::Key_Escape);
+        EXPECT_FALSE(wizard.isVisible());
+        // Lets a program that still waits go on.
+        silent.server.ReleaseGreeting();
+    });
+    EXPECT_TRUE(silent.acted);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(silent.DataCommands(), 0);
+    EXPECT_TRUE(silent.rig.prompter.asked().empty());
+}
+
+TEST(EmailNotificationWizard, CancelEndsTheSendAndThePageSaysSo)
+{
+    SilentServerRig silent;
+    const int result = silent.RunWhileSending([&](EmailNotificationWizard& wizard) {
+        EmailNotificationPageMessage* page = wizard.MessagePage();
+        auto* cancel = page->findChild<QPushButton*>(QStringLiteral("emailCancelSend"));
+        auto* status = page->findChild<QLabel*>(QStringLiteral("emailSendStatus"));
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(cancel->isVisible());
+        EXPECT_EQ(status->text(), "Sending the email...");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_TRUE(vc::test::WaitUntil(
+            [&] { return status->text() == "The email was not sent: sending was cancelled."; }));
+        EXPECT_FALSE(cancel->isVisible());
+        EXPECT_TRUE(wizard.isVisible());
+        EXPECT_EQ(wizard.GetActivePage(), page);
+        EXPECT_TRUE(FindControl(&wizard, kIdWizFinish)->isEnabled());
+        silent.server.ReleaseGreeting();
+    });
+    EXPECT_TRUE(silent.acted);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(silent.DataCommands(), 0);
+    EXPECT_TRUE(silent.rig.prompter.asked().empty());
+}
+
+TEST(EmailNotificationWizard, ASecondFinishWhileTheMailIsSentSendsNothing)
+{
+    SilentServerRig silent;
+    bool finish_rested = false;
+    const int result = silent.RunWhileSending([&](EmailNotificationWizard& wizard) {
         auto* finish = qobject_cast<QPushButton*>(FindControl(&wizard, kIdWizFinish));
         ASSERT_NE(finish, nullptr);
-        QObject::connect(finish, &QPushButton::pressed, [&] { ++finish_presses; });
-        // Runs inside the send's wait: a second Finish and Escape on the
-        // wizard, then the server answers.
-        QTimer::singleShot(0, &wizard, [&] {
-            EXPECT_TRUE(vc::test::WaitUntil([&] { return server.Connected(); }));
-            QTest::mousePress(finish, Qt::LeftButton);
-            QTest::mouseRelease(finish, Qt::LeftButton);
-            QTest::keyClick(&wizard, Qt::Key_Escape);
-            EXPECT_TRUE(wizard.isVisible());
-            tried = true;
-            server.ReleaseGreeting();
-        });
+        finish_rested = !finish->isEnabled();
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QTest::keyClick(&wizard, Qt::Key_Return);
         wizard.PressFinish();
+        silent.server.ReleaseGreeting();
+        EXPECT_TRUE(vc::test::WaitUntil([&] { return !wizard.isVisible(); }));
     });
-    EXPECT_TRUE(tried);
-    EXPECT_EQ(finish_presses, 0);
+    EXPECT_TRUE(silent.acted);
+    EXPECT_TRUE(finish_rested);
     EXPECT_EQ(result, 1);
-    const std::vector<std::string> commands = server.Commands();
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), "DATA"), 1);
-    EXPECT_TRUE(rig.prompter.asked().empty());
+    EXPECT_EQ(silent.DataCommands(), 1);
+    EXPECT_TRUE(silent.rig.prompter.asked().empty());
 }
 
 TEST(EmailNotificationWizard, AnUnreachableServerShowsTheErrorAndKeepsThePage)
@@ -407,6 +477,7 @@ TEST(EmailNotificationWizard, AnUnreachableServerShowsTheErrorAndKeepsThePage)
     const int result = rig.Run([&](EmailNotificationWizard& wizard) {
         wizard.PressNext();
         wizard.PressFinish();
+        EXPECT_TRUE(vc::test::WaitUntil([&] { return !rig.prompter.asked().empty(); }));
         EXPECT_EQ(wizard.GetActivePage(), wizard.MessagePage());
     });
     EXPECT_EQ(result, 0);

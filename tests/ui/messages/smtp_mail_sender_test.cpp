@@ -4,10 +4,19 @@
 #include "ui/messages/mail/scripted_smtp_server.h"
 #include "ui/messages/smtp_mail_sender.h"
 
+#include "support/ui/wait_until.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,6 +92,58 @@ TEST(SmtpMailSender, AFailureIsTheTextTheUserIsShown)
 
     const SmtpMailSender unnamed([] { return std::string(); });
     EXPECT_FALSE(unnamed.IsAvailable());
+}
+
+vc::mail::test::SmtpScript SilentServer()
+{
+    vc::mail::test::SmtpScript silent;
+    silent.hold_greeting = true;
+    return silent;
+}
+
+TEST(SmtpMailSender, TheWholeSendLimitEndsASendThatNeverFinishes)
+{
+    // No step passes its own limit; the whole send's ends it.
+    vc::mail::test::ScriptedSmtpServer server(SilentServer());
+    vc::mail::SmtpTimeouts timeouts;
+    timeouts.whole_send = std::chrono::milliseconds(50);
+    CountingWaitIndicator indicator;
+    SmtpMailSender sender([] { return std::string("127.0.0.1"); }, server.port(), timeouts, indicator);
+    const vc::Status sent = sender.Send(SenderTestMessage());
+    EXPECT_FALSE(sent.is_ok());
+    EXPECT_EQ(sent.reason(),
+              "There was an error sending the email.\n\nError:\nThe server did not finish in time");
+    EXPECT_EQ(indicator.ended, 1);
+}
+
+TEST(SmtpMailSender, ASendThatWaitsShowsProgressWhoseCancelEndsIt)
+{
+    vc::mail::test::ScriptedSmtpServer server(SilentServer());
+    CountingWaitIndicator indicator;
+    SmtpMailSender sender([] { return std::string("127.0.0.1"); }, server.port(), SenderTestTimeouts(),
+                          indicator);
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] {
+        QProgressDialog* progress = nullptr;
+        EXPECT_TRUE(vc::test::WaitUntil([&] {
+            progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            return progress != nullptr && progress->isVisible();
+        }));
+        if (progress != nullptr) {
+            auto* cancel = progress->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            cancelled = true;
+        }
+        // Lets a sender that still waits go on.
+        server.ReleaseGreeting();
+    });
+    const vc::Status sent = sender.Send(SenderTestMessage());
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(sent.is_ok());
+    EXPECT_EQ(sent.reason(), "The email was not sent: sending was cancelled.");
+    const std::vector<std::string> commands = server.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "DATA"), 0);
 }
 
 } // namespace

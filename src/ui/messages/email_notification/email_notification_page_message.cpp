@@ -14,12 +14,16 @@
 #include "ui/messages/mail/mail_launcher.h"
 #include "ui/messages/mail/mime_message.h"
 #include "ui/messages/smtp_mail_sender.h"
+#include "ui/messages/smtp_sending.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,8 +44,10 @@ EmailNotificationPageMessage::EmailNotificationPageMessage(EMAIL_NOTIFICATION_PA
     : PropertyPage(kEmailNotificationCaption), params_(params), services_(services), addresses_(addresses),
       display_names_(display_names), subject_(Identified(new QLineEdit(this), kIdEmailSubject)),
       body_(Identified(new QPlainTextEdit(this), kIdEmailBody)),
-      sensitive_(
-          Identified(new QCheckBox(QStringLiteral("Display sensitive information"), this), kIdEmailSensitive))
+      sensitive_(Identified(new QCheckBox(QStringLiteral("Display sensitive information"), this),
+                            kIdEmailSensitive)),
+      send_status_(new QLabel(this)), send_progress_(new QProgressBar(this)),
+      cancel_send_(new QPushButton(QStringLiteral("Cancel"), this))
 {
     resize(460, 300);
     auto* layout = new QVBoxLayout(this);
@@ -50,9 +56,29 @@ EmailNotificationPageMessage::EmailNotificationPageMessage(EMAIL_NOTIFICATION_PA
     layout->addWidget(new QLabel(QStringLiteral("Body:"), this));
     layout->addWidget(body_, 1);
     layout->addWidget(sensitive_);
+    auto* send_line = new QHBoxLayout;
+    send_status_->setObjectName(QString::fromLatin1(kEmailSendStatusName));
+    send_status_->setWordWrap(true);
+    send_status_->hide();
+    send_progress_->setRange(0, 0); // busy: SMTP tells nothing of how far it is
+    send_progress_->setTextVisible(false);
+    send_progress_->hide();
+    cancel_send_->setObjectName(QString::fromLatin1(kEmailCancelSendName));
+    cancel_send_->setAutoDefault(false);
+    cancel_send_->hide();
+    send_line->addWidget(send_status_, 1);
+    send_line->addWidget(send_progress_);
+    send_line->addWidget(cancel_send_);
+    layout->addLayout(send_line);
     connect(sensitive_, &QCheckBox::clicked, this, [this] { OnSensitiveClicked(); });
+    connect(cancel_send_, &QPushButton::clicked, this, [this] {
+        if (sending_ != nullptr)
+            sending_->Cancel();
+    });
     KeepDesignedSize();
 }
+
+EmailNotificationPageMessage::~EmailNotificationPageMessage() = default;
 
 void EmailNotificationPageMessage::OnInitDialog()
 {
@@ -87,6 +113,9 @@ void EmailNotificationPageMessage::OnSensitiveClicked()
 
 bool EmailNotificationPageMessage::OnWizardFinish()
 {
+    // One Finish, one mail: the send under way answers for this one too.
+    if (sending_ != nullptr)
+        return false;
     const QString subject = subject_->text().trimmed();
     // The edit field keeps lines apart by LF; the mail's lines end in CR LF.
     QString body = body_->toPlainText().trimmed();
@@ -134,16 +163,59 @@ bool EmailNotificationPageMessage::SendThroughMailProgram(const QString& subject
 
 bool EmailNotificationPageMessage::SendMime(const QString& subject, const QString& body)
 {
-    vc::mail::CMIMEMessage mail;
-    mail.SetSender(services_.sender.email_address.toStdString(), services_.sender.full_name.toStdString());
-    mail.SetSubject(subject.toStdString());
-    mail.SetBody(body.toStdString());
+    auto mail = std::make_unique<vc::mail::CMIMEMessage>();
+    mail->SetSender(services_.sender.email_address.toStdString(), services_.sender.full_name.toStdString());
+    mail->SetSubject(subject.toStdString());
+    mail->SetBody(body.toStdString());
     // Every recipient a To recipient, without display names.
-    mail.AddRecipientList(addresses_.join(u';').toStdString(), vc::mail::kTo);
-    const vc::mail::SmtpSendResult result = services_.smtp.SendMime(mail);
-    if (!result.sent)
+    mail->AddRecipientList(addresses_.join(u';').toStdString(), vc::mail::kTo);
+    if (PropertySheet* sheet = Sheet())
+        connect(sheet, &QDialog::finished, this, &EmailNotificationPageMessage::AbandonSend,
+                Qt::UniqueConnection);
+    sending_ = services_.smtp.StartSend(
+        std::move(mail), [this](const vc::mail::SmtpSendResult& result) { OnSendEnded(result); });
+    ShowSending(true);
+    return false;
+}
+
+void EmailNotificationPageMessage::OnSendEnded(const vc::mail::SmtpSendResult& result)
+{
+    // The object that reported the end goes once this call is over.
+    std::unique_ptr<vc::messages::SmtpSending> ended = std::move(sending_);
+    ShowSending(false);
+    if (result.sent) {
+        if (PropertySheet* sheet = Sheet())
+            sheet->EndDialog(kIdWizFinish);
+    } else if (result.cancelled) {
+        LogMessage("EmailNotificationPageMessage::OnSendEnded - the user cancelled the send.");
+        send_status_->setText(QString::fromLatin1(vc::messages::SmtpMailSender::CancelledText()));
+        send_status_->show();
+    } else {
         services_.prompter.Prompt(this,
                                   QString::fromStdString(vc::mail::SmtpFailureMessage(result.error_text)),
                                   QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
-    return result.sent;
+    }
+    ended.release()->deleteLater();
+}
+
+void EmailNotificationPageMessage::ShowSending(bool sending)
+{
+    send_status_->setText(sending ? QStringLiteral("Sending the email...") : QString());
+    send_status_->setVisible(sending);
+    send_progress_->setVisible(sending);
+    cancel_send_->setVisible(sending);
+    cancel_send_->setEnabled(sending);
+    subject_->setEnabled(!sending);
+    body_->setEnabled(!sending);
+    sensitive_->setEnabled(!sending);
+    if (PropertySheet* sheet = Sheet())
+        sheet->SetWizardButtons(sending ? 0 : PropertySheet::kWizBack | PropertySheet::kWizFinish);
+}
+
+void EmailNotificationPageMessage::AbandonSend()
+{
+    if (sending_ == nullptr)
+        return;
+    sending_.reset();
+    ShowSending(false);
 }

@@ -2,7 +2,7 @@
 // How the program sends one message by SMTP: connect (a failed connect
 // shows as "Must be connected" from the send), send, then QUIT whatever
 // happened. The whole sequence blocks; the program runs it off the
-// user-interface thread.
+// user-interface thread (SmtpSendJob).
 #include "ui/messages/mail/smtp.h"
 
 #include <string>
@@ -15,6 +15,7 @@ struct SmtpSendResult
 {
     bool sent = false;
     std::string error_text; // the client's last error text when not sent
+    bool cancelled = false; // not sent because the user cancelled
 };
 
 SmtpSendResult SendThroughSmtp(CSMTP& client, CMailMessage& message);

@@ -1,5 +1,6 @@
 #include "ui/messages/mail/tcp_smtp_channel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -11,17 +12,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits until the socket is ready for `events` or the deadline passes.
-bool WaitFor(int fd, short events, Clock::time_point deadline)
+// Without a descriptor to wait on, a cancel is noticed within this slice.
+constexpr long long kCancelCheckMilliseconds = 100;
+
+// Waits until the socket is ready for `events` (true), or the deadline
+// passes or the send is cancelled (false).
+bool WaitForSocket(int fd, short events, Clock::time_point deadline, const SmtpSendStop* stop)
 {
+    const int wake_fd = stop != nullptr ? stop->wake_fd() : -1;
     for (;;) {
+        if (stop != nullptr && stop->cancelled())
+            return false;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() < 0)
             return false;
-        pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
-        if (ready > 0)
+        long long slice = std::min<long long>(left.count(), 1 << 30);
+        if (stop != nullptr && wake_fd < 0)
+            slice = std::min(slice, kCancelCheckMilliseconds);
+        pollfd entries[2] = {{fd, events, 0}, {wake_fd, POLLIN, 0}};
+        const int ready = ::poll(entries, wake_fd >= 0 ? 2 : 1, static_cast<int>(slice));
+        if (ready > 0 && entries[0].revents != 0)
             return true;
+        if (ready > 0)
+            return false; // cancelled
         if (ready == 0 && Clock::now() >= deadline)
             return false;
         if (ready < 0 && errno != EINTR)
@@ -36,10 +49,21 @@ bool IsValidHostNameCharacter(char c)
 
 } // namespace
 
+Clock::time_point TcpSmtpChannel::DeadlineAfter(std::chrono::milliseconds limit) const
+{
+    const Clock::time_point step = Clock::now() + limit;
+    return stop_ != nullptr ? stop_->Bound(step) : step;
+}
+
+bool TcpSmtpChannel::WaitFor(short events, Clock::time_point deadline) const
+{
+    return WaitForSocket(socket_.fd(), events, deadline, stop_.get());
+}
+
 ChannelOpen TcpSmtpChannel::Open(const std::string& host, int port, std::chrono::milliseconds limit)
 {
     socket_.close();
-    const Clock::time_point deadline = Clock::now() + limit;
+    const Clock::time_point deadline = DeadlineAfter(limit);
     std::vector<vc::platform::StreamEndpoint> endpoints;
     if (port <= 0 || port > 65535 ||
         vc::platform::resolve_stream_endpoints(host, static_cast<std::uint16_t>(port), endpoints) != 0)
@@ -47,12 +71,14 @@ ChannelOpen TcpSmtpChannel::Open(const std::string& host, int port, std::chrono:
     // Each address in the resolver's order until one answers, all within the limit.
     bool created = false;
     for (const vc::platform::StreamEndpoint& endpoint : endpoints) {
+        if (Stopped())
+            return ChannelOpen::connect_failed;
         int error = 0;
         socket_ = vc::platform::TcpSocket::create(endpoint.family(), error);
         if (!socket_.valid())
             continue;
         created = true;
-        if (socket_.start_connect(endpoint) == 0 && WaitFor(socket_.fd(), POLLOUT, deadline) &&
+        if (socket_.start_connect(endpoint) == 0 && WaitFor(POLLOUT, deadline) &&
             socket_.connect_result() == 0)
             return ChannelOpen::opened;
         socket_.close();
@@ -62,15 +88,14 @@ ChannelOpen TcpSmtpChannel::Open(const std::string& host, int port, std::chrono:
 
 bool TcpSmtpChannel::Send(std::string_view bytes, std::chrono::milliseconds limit)
 {
-    if (!socket_.valid())
+    if (!socket_.valid() || Stopped())
         return false;
-    const Clock::time_point deadline = Clock::now() + limit;
+    const Clock::time_point deadline = DeadlineAfter(limit);
     while (!bytes.empty()) {
         const vc::platform::IoResult result = socket_.send(bytes.data(), bytes.size());
         if (result.kind == vc::platform::IoResult::Kind::transferred)
             bytes.remove_prefix(result.count);
-        else if (result.kind != vc::platform::IoResult::Kind::would_block ||
-                 !WaitFor(socket_.fd(), POLLOUT, deadline))
+        else if (result.kind != vc::platform::IoResult::Kind::would_block || !WaitFor(POLLOUT, deadline))
             return false;
     }
     return true;
@@ -78,9 +103,9 @@ bool TcpSmtpChannel::Send(std::string_view bytes, std::chrono::milliseconds limi
 
 bool TcpSmtpChannel::Receive(std::string& bytes, std::chrono::milliseconds limit)
 {
-    if (!socket_.valid())
+    if (!socket_.valid() || Stopped())
         return false;
-    const Clock::time_point deadline = Clock::now() + limit;
+    const Clock::time_point deadline = DeadlineAfter(limit);
     char buffer[4096];
     for (;;) {
         const vc::platform::IoResult result = socket_.receive(buffer, sizeof buffer);
@@ -88,8 +113,7 @@ bool TcpSmtpChannel::Receive(std::string& bytes, std::chrono::milliseconds limit
             bytes.append(buffer, result.count);
             return true;
         }
-        if (result.kind != vc::platform::IoResult::Kind::would_block ||
-            !WaitFor(socket_.fd(), POLLIN, deadline))
+        if (result.kind != vc::platform::IoResult::Kind::would_block || !WaitFor(POLLIN, deadline))
             return false;
     }
 }
