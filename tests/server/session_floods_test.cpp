@@ -186,12 +186,14 @@ TEST_F(OfficeFloods, AConnectionThatDoesNotLogInIsClosedAtTheLoginDeadlineWhatev
     office_test_client lingering(server_->port());
     ASSERT_TRUE(lingering.handshake());
     // A keep-alive packet every few milliseconds: activity, but no login.
+    const auto only_bob_left = [&] { return server_->live_connections() == 1; };
     bool closed = false;
     for (int i = 0; i < 1000 && !closed; ++i) {
         lingering.send_raw({0, 0, 0, 0});
-        closed = lingering.wait_for_close(20ms);
+        closed = wait_until(only_bob_left, 20ms);
     }
     EXPECT_TRUE(closed);
+    EXPECT_TRUE(lingering.wait_for_close());
     EXPECT_TRUE(wait_until([&] { return count_logged(log, "not logged in within 300 ms") == 1; }));
     EXPECT_TRUE(synchronise(*served)) << "logged in before the deadline passed: served";
 }
