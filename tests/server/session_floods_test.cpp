@@ -280,6 +280,17 @@ TEST_F(OfficeFloods, AClientThatHasAnsweredIsNeverClosedForANewConnection)
     auto newcomer = std::make_unique<silent_peer>("127.0.0.2", server_->port());
     EXPECT_TRUE(newcomer->wait_for_close());
     EXPECT_TRUE(wait_until([&] { return count_logged(log, "none of them silent") == 1; }));
+    // A flood from their own address at its limit closes its own silent
+    // connections, one for each newer one.
+    settings_.pending_connection_limit = 100;
+    settings_.pending_connections_per_address = 3;
+    apply();
+    std::vector<std::unique_ptr<silent_peer>> flood;
+    for (int i = 0; i < 5; ++i)
+        flood.push_back(connect_silent("127.0.0.1"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(flood[i]->wait_for_close()) << i;
+    EXPECT_TRUE(flood[4]->open_now());
     EXPECT_TRUE(alice.login("office", "alice", kAlice).server_proof_ok);
     EXPECT_TRUE(bob.login("office", "bob", kBob).server_proof_ok);
 }
