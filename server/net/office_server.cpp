@@ -109,6 +109,8 @@ struct office_connection final : office_session_host
     office_server::impl& server;
     vc::platform::UniqueFd fd;
     std::string peer;
+    // The peer without its port: connections not logged in are counted by it.
+    std::string address;
     std::size_t index;
     office_session session;
     std::chrono::milliseconds keep_alive{0};
@@ -308,8 +310,8 @@ private:
 office_connection::office_connection(office_server::impl& server, vc::platform::UniqueFd socket,
                                      std::string peer, const office_session_settings& settings,
                                      std::size_t index)
-    : server(server), fd(std::move(socket)), peer(std::move(peer)), index(index),
-      session(server.store(), settings, this)
+    : server(server), fd(std::move(socket)), peer(std::move(peer)), address(peer_address_of(this->peer)),
+      index(index), session(server.store(), settings, this)
 {
     const std::int32_t seconds = settings.greeting.keep_alive_seconds;
     if (seconds > 0)
@@ -520,7 +522,7 @@ bool office_server::impl::make_room_for(const std::string& address, const office
         if (connection->dead || connection->session.authenticated())
             continue;
         ++in_all;
-        if (peer_address_of(connection->peer) == address)
+        if (connection->address == address)
             ++from_address;
     }
     std::string limit;
@@ -555,10 +557,9 @@ office_connection* office_server::impl::silent_victim(const std::string& address
         const office_connection& connection = *connections_[i];
         if (connection.dead || connection.session.authenticated())
             continue;
-        const std::string peer_address = peer_address_of(connection.peer);
-        if (!address.empty() && peer_address != address)
+        if (!address.empty() && connection.address != address)
             continue;
-        peer_count& count = peers[peer_address];
+        peer_count& count = peers[connection.address];
         ++count.not_logged_in;
         // Connections are kept in accept order: the first silent one seen is
         // the oldest. Silent: it has not answered its greeting.
