@@ -280,16 +280,29 @@ TEST_F(OfficeFloods, AClientThatHasAnsweredIsNeverClosedForANewConnection)
     auto newcomer = std::make_unique<silent_peer>("127.0.0.2", server_->port());
     EXPECT_TRUE(newcomer->wait_for_close());
     EXPECT_TRUE(wait_until([&] { return count_logged(log, "none of them silent") == 1; }));
-    // A flood from their own address at its limit closes its own silent
-    // connections, one for each newer one.
-    settings_.pending_connection_limit = 100;
+    EXPECT_TRUE(alice.login("office", "alice", kAlice).server_proof_ok);
+    EXPECT_TRUE(bob.login("office", "bob", kBob).server_proof_ok);
+}
+
+// Settings reach the accepts of the server's next pass, so they are set
+// before anyone connects.
+TEST_F(OfficeFloods, AFloodFromAnAnsweringClientsOwnAddressClosesOnlyItsOwnSilentConnections)
+{
     settings_.pending_connections_per_address = 3;
     apply();
+    office_test_client alice(server_->port());
+    office_test_client bob(server_->port());
+    ASSERT_TRUE(alice.handshake());
+    ASSERT_TRUE(bob.handshake());
+    // Each one after the first closes the one before it.
     std::vector<std::unique_ptr<silent_peer>> flood;
-    for (int i = 0; i < 5; ++i)
-        flood.push_back(connect_silent("127.0.0.1"));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(flood[i]->wait_for_close()) << i;
+    flood.push_back(std::make_unique<silent_peer>("127.0.0.1", server_->port()));
+    EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 3; }));
+    for (int i = 1; i < 5; ++i) {
+        flood.push_back(std::make_unique<silent_peer>("127.0.0.1", server_->port()));
+        EXPECT_TRUE(flood[i - 1]->wait_for_close()) << i;
+        EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 3; })) << i;
+    }
     EXPECT_TRUE(flood[4]->open_now());
     EXPECT_TRUE(alice.login("office", "alice", kAlice).server_proof_ok);
     EXPECT_TRUE(bob.login("office", "bob", kBob).server_proof_ok);
@@ -317,6 +330,9 @@ TEST_F(OfficeFloods, AnAcceptAtTheDescriptorLimitIsLoggedOnceAndDoesNotSpin)
     auto served = login("bob", kBob);
     auto oldest = connect_silent("127.0.0.1");
     auto newer = connect_silent("127.0.0.2");
+    // Bob's answer comes after the pass that took `newer` has ended, so the
+    // seam reaches the next accept.
+    ASSERT_TRUE(synchronise(*served));
     auto calls = std::make_shared<std::atomic<int>>(0);
     settings_.accept_backoff = 1h;
     settings_.accept_failure = [calls] {

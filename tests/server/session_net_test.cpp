@@ -391,9 +391,11 @@ TEST_F(OfficeServer, ConnectionsBeyondThePendingLimitAndOnesNotLoggedInByTheDead
         EXPECT_EQ(count_logged(log, "closed for a new connection"), 5u);
     }
 
+    // Logged in under the default deadline: a whole login may take longer
+    // than the short one on a busy machine.
+    auto logged_in = login("alice", kAlice);
     settings.login_deadline = 200ms;
     ASSERT_TRUE(IsOk(server_->set_settings(settings)));
-    auto logged_in = login("alice", kAlice);
     // Silent before the greeting's answer, and not logging in after the
     // handshake.
     office_test_client silent(server_->port());
