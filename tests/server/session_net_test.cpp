@@ -390,6 +390,9 @@ TEST_F(OfficeServer, ConnectionsBeyondThePendingLimitAndOnesNotLoggedInByTheDead
         EXPECT_TRUE(wait_until([&] { return count_logged(log, "none of them silent") == 1; }));
         EXPECT_EQ(count_logged(log, "closed for a new connection"), 5u);
     }
+    // The three that answered count against the limit until the office has
+    // seen them go.
+    EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 1; }));
 
     // Logged in under the default deadline: a whole login may take longer
     // than the short one on a busy machine.
