@@ -53,7 +53,7 @@ int serve_office(const serve_options& options)
     }
     office_session_settings limits = server->settings();
     limits.pending_connection_limit = options.pending_connection_limit;
-    limits.unauthenticated_idle_timeout = options.unauthenticated_idle_timeout;
+    limits.login_deadline = options.login_deadline;
     if (vc::Status status = server->set_settings(limits); !status) {
         log.write(office_log_stream::err, "vellumcrest-office: " + status.reason());
         return 2;

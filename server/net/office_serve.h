@@ -19,11 +19,11 @@ struct serve_options
     std::uint16_t port = 2222;
     // Fault switches by name, for testing clients against a misbehaving server.
     std::vector<std::string> faults;
-    // Connections that may wait for their handshake, and how long a
-    // connection may stay silent before it logs in.
+    // Connections that may be open without having logged in, and how long
+    // after it connected a connection must have logged in.
     std::size_t pending_connection_limit = office_session_settings().pending_connection_limit;
-    std::chrono::seconds unauthenticated_idle_timeout = std::chrono::duration_cast<std::chrono::seconds>(
-        office_session_settings().unauthenticated_idle_timeout);
+    std::chrono::seconds login_deadline =
+        std::chrono::duration_cast<std::chrono::seconds>(office_session_settings().login_deadline);
 };
 
 // The process exit code: 0 after an orderly stop, non-zero when serving

@@ -41,6 +41,12 @@ std::string duration_text(std::chrono::milliseconds duration)
     return std::to_string(duration.count()) + " ms";
 }
 
+// The address of a peer written "a.b.c.d:port".
+std::string peer_address_of(const std::string& peer)
+{
+    return peer.substr(0, peer.rfind(':'));
+}
+
 vc::Status check_settings(const office_session_settings& settings)
 {
     static constexpr const char* kFunction = "office_server::set_settings";
@@ -54,8 +60,14 @@ vc::Status check_settings(const office_session_settings& settings)
         return vc::refuse(kFunction, "a batch or output limit of 0");
     if (settings.pending_connection_limit == 0)
         return vc::refuse(kFunction, "a pending-connection limit of 0");
-    if (settings.unauthenticated_idle_timeout.count() <= 0)
-        return vc::refuse(kFunction, "an idle timeout before login that is not positive");
+    if (settings.pending_connections_per_address == 0)
+        return vc::refuse(kFunction, "a pending-connection limit per address of 0");
+    if (settings.login_deadline.count() <= 0)
+        return vc::refuse(kFunction, "a login deadline that is not positive");
+    if (settings.login_input_limit == 0)
+        return vc::refuse(kFunction, "a login input limit of 0");
+    if (settings.accept_backoff.count() <= 0)
+        return vc::refuse(kFunction, "an accept back-off that is not positive");
     if (settings.store_busy_timeout.count() < 0)
         return vc::refuse(kFunction, "a negative store busy timeout");
     return vc::Status::ok();
@@ -102,10 +114,16 @@ struct office_connection final : office_session_host
     office_server::impl& server;
     vc::platform::UniqueFd fd;
     std::string peer;
+    // The peer without its port: connections not logged in are counted by it.
+    std::string address;
     std::size_t index;
     office_session session;
     std::chrono::milliseconds keep_alive{0};
-    std::chrono::milliseconds unauthenticated_idle_timeout{0};
+    std::chrono::milliseconds login_deadline{0};
+    std::size_t login_input_limit = 0;
+    // Bytes the client sent while it had not logged in.
+    std::size_t input_before_login = 0;
+    clock_type::time_point accepted_at;
     clock_type::time_point last_receive;
     clock_type::time_point next_probe;
     bool dead = false;
@@ -239,6 +257,7 @@ public:
     }
 
     std::size_t live_connections() const { return live_.load(); }
+    std::size_t buffered_bytes() const { return buffered_.load(); }
     std::uint64_t accepted_connections() const { return accepted_.load(); }
     std::vector<std::vector<received_message>> received_messages() const
     {
@@ -248,10 +267,17 @@ public:
 
 private:
     void loop();
-    void accept_all();
-    // Closes the oldest connection still waiting for its handshake, from
-    // `from` on in connections_; returns the position after it.
-    std::size_t close_oldest_waiting(std::size_t from, std::size_t waiting);
+    void accept_all(clock_type::time_point now);
+    // Closes a silent connection when the new one from `address` would pass
+    // a limit of connections not logged in; false (and `refusal` says why)
+    // when the new one is to be closed instead, as nobody is silent.
+    bool make_room_for(const std::string& address, const office_session_settings& current,
+                       std::string& refusal);
+    // The oldest silent connection of `address` (empty: of the address with
+    // the most connections not logged in that has a silent one, the older
+    // one between equals); null when there is none.
+    office_connection* silent_victim(const std::string& address) const;
+    void accept_failed(int error, clock_type::time_point now, const office_session_settings& current);
     void greet_newest();
     bool has_ungreeted() const;
     void read(office_connection& connection);
@@ -276,6 +302,11 @@ private:
     std::vector<std::unique_ptr<office_connection>> connections_;
     std::map<std::string, office_connection*> logged_in_;
     std::atomic<std::size_t> live_{0};
+    std::atomic<std::size_t> buffered_{0};
+    // While accept fails for want of descriptors: the listening socket is
+    // not polled before this point, and the failures since the first.
+    clock_type::time_point listener_rests_until_{};
+    std::uint64_t failed_accepts_ = 0;
     std::atomic<std::uint64_t> accepted_{0};
 
     mutable std::mutex received_lock_;
@@ -288,14 +319,16 @@ private:
 office_connection::office_connection(office_server::impl& server, vc::platform::UniqueFd socket,
                                      std::string peer, const office_session_settings& settings,
                                      std::size_t index)
-    : server(server), fd(std::move(socket)), peer(std::move(peer)), index(index),
-      session(server.store(), settings, this)
+    : server(server), fd(std::move(socket)), peer(std::move(peer)), address(peer_address_of(this->peer)),
+      index(index), session(server.store(), settings, this)
 {
     const std::int32_t seconds = settings.greeting.keep_alive_seconds;
     if (seconds > 0)
         keep_alive = std::chrono::milliseconds(static_cast<std::int64_t>(seconds) * 1000);
-    unauthenticated_idle_timeout = settings.unauthenticated_idle_timeout;
-    last_receive = clock_type::now();
+    login_deadline = settings.login_deadline;
+    login_input_limit = settings.login_input_limit;
+    accepted_at = clock_type::now();
+    last_receive = accepted_at;
     next_probe = last_receive + keep_alive / 3;
 }
 
@@ -347,7 +380,8 @@ void office_server::impl::loop()
         const clock_type::time_point now = clock_type::now();
         entries.clear();
         entries.push_back({wake_.get(), POLLIN, 0});
-        entries.push_back({listener_.fd(), POLLIN, 0});
+        // A resting listener is left out (poll skips a negative descriptor).
+        entries.push_back({now < listener_rests_until_ ? -1 : listener_.fd(), POLLIN, 0});
         for (const auto& connection : connections_) {
             // A session holding back requests until its output drains is
             // not read from meanwhile; one not greeted yet is only watched
@@ -370,7 +404,7 @@ void office_server::impl::loop()
         if (stopping_)
             break;
         if (entries[1].revents & POLLIN)
-            accept_all();
+            accept_all(clock_type::now());
         // Connections accepted in this pass have no entry yet.
         for (std::size_t i = 2; i < entries.size(); ++i) {
             office_connection& connection = *connections_[i - 2];
@@ -396,6 +430,10 @@ void office_server::impl::loop()
             if (!connection->dead)
                 keep_alive(*connection, after);
         remove_finished();
+        std::size_t buffered = 0;
+        for (const auto& connection : connections_)
+            buffered += connection->session.input_size() + connection->session.output_size();
+        buffered_ = buffered;
     }
     for (auto& connection : connections_)
         connection->dead = true;
@@ -413,11 +451,13 @@ int office_server::impl::poll_timeout(clock_type::time_point now) const
         if (wait.count() < 0 || bounded < wait)
             wait = bounded;
     };
+    if (now < listener_rests_until_)
+        consider(listener_rests_until_);
     for (const auto& connection : connections_) {
         if (connection->keep_alive.count() > 0)
             consider(std::min(connection->next_probe, connection->last_receive + connection->keep_alive));
         if (!connection->session.authenticated())
-            consider(connection->last_receive + connection->unauthenticated_idle_timeout);
+            consider(connection->accepted_at + connection->login_deadline);
     }
     return static_cast<int>(wait.count());
 }
@@ -429,27 +469,38 @@ bool office_server::impl::has_ungreeted() const
     });
 }
 
-// At most the limit of connections wait for their handshake: one more closes
-// the oldest of them (greeted or not) rather than the new one, so that
-// connections that never answer cannot keep a client out until they time
-// out. No more are accepted in one pass than may wait.
-void office_server::impl::accept_all()
+// Connections not logged in are limited in all and per address: one more
+// first closes a silent one (see silent_victim), so that connections that
+// never answer cannot keep a client out until their deadline; a client that
+// has answered its greeting is never closed for a newer one. No more are
+// accepted in one pass than the limit.
+void office_server::impl::accept_all(clock_type::time_point now)
 {
     const office_session_settings current = settings();
-    const std::size_t limit = current.pending_connection_limit;
-    std::size_t waiting = static_cast<std::size_t>(
-        std::count_if(connections_.begin(), connections_.end(), [](const auto& connection) {
-            return !connection->dead && !connection->session.handshake_done();
-        }));
-    std::size_t oldest_from = 0;
-    for (std::size_t accepted = 0; accepted < limit; ++accepted) {
+    for (std::size_t accepted = 0; accepted < current.pending_connection_limit; ++accepted) {
         std::string peer;
-        vc::platform::UniqueFd fd = listener_.accept(peer);
-        if (!fd.valid())
+        int error = current.accept_failure ? current.accept_failure() : 0;
+        vc::platform::UniqueFd fd;
+        if (error == 0)
+            fd = listener_.accept(peer, error);
+        if (!fd.valid()) {
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            // The connection went away before it was taken: the next one.
+            if (error == ECONNABORTED || error == EINTR || error == EPROTO || error == EPERM)
+                continue;
+            accept_failed(error, now, current);
             return;
-        if (waiting >= limit) {
-            oldest_from = close_oldest_waiting(oldest_from, limit);
-            --waiting;
+        }
+        if (failed_accepts_ > 0) {
+            LogMessage("office_server: accepting again after " + std::to_string(failed_accepts_) +
+                       " failed accepts");
+            failed_accepts_ = 0;
+        }
+        std::string refusal;
+        if (!make_room_for(peer_address_of(peer), current, refusal)) {
+            LogMessage("office_server: connection " + peer + " closed: " + refusal);
+            continue;
         }
         const std::size_t index = accepted_.fetch_add(1);
         auto connection = std::make_unique<office_connection>(*this, std::move(fd), peer, current, index);
@@ -459,23 +510,91 @@ void office_server::impl::accept_all()
             connection->session.record_received(&receiving_[index]);
         }
         ++live_;
-        ++waiting;
         connections_.push_back(std::move(connection));
     }
 }
 
-std::size_t office_server::impl::close_oldest_waiting(std::size_t from, std::size_t waiting)
+// At the descriptor limit the listening socket stays readable: polled again
+// at once it would keep the loop busy and log a line per pass. So the
+// listener rests, and the oldest silent connection gives its descriptor
+// back.
+void office_server::impl::accept_failed(int error, clock_type::time_point now,
+                                        const office_session_settings& current)
 {
-    for (std::size_t i = from; i < connections_.size(); ++i) {
-        office_connection& connection = *connections_[i];
-        if (connection.dead || connection.session.handshake_done())
-            continue;
-        connection.dead = true;
-        connection.end_reason = "the oldest of " + std::to_string(waiting) +
-                                " connections waiting for their handshake, closed for a new one";
-        return i + 1;
+    if (failed_accepts_++ == 0)
+        LogMessage(std::string("office_server: accept failed - ") + std::strerror(error) +
+                   "; new connections wait " + duration_text(current.accept_backoff) +
+                   " at a time, and the oldest silent connection is closed, until an accept works");
+    listener_rests_until_ = now + current.accept_backoff;
+    if (office_connection* victim = silent_victim({})) {
+        victim->dead = true;
+        victim->end_reason =
+            "the oldest silent connection, closed while accept fails - " + std::string(std::strerror(error));
     }
-    return connections_.size();
+}
+
+bool office_server::impl::make_room_for(const std::string& address, const office_session_settings& current,
+                                        std::string& refusal)
+{
+    std::size_t in_all = 0;
+    std::size_t from_address = 0;
+    for (const auto& connection : connections_) {
+        if (connection->dead || connection->session.authenticated())
+            continue;
+        ++in_all;
+        if (connection->address == address)
+            ++from_address;
+    }
+    std::string limit;
+    office_connection* victim = nullptr;
+    if (from_address >= current.pending_connections_per_address) {
+        limit = std::to_string(from_address) + " connections not logged in from " + address;
+        victim = silent_victim(address);
+    } else if (in_all >= current.pending_connection_limit) {
+        limit = std::to_string(in_all) + " connections not logged in";
+        victim = silent_victim({});
+    } else {
+        return true;
+    }
+    if (victim == nullptr) {
+        refusal = limit + ", none of them silent";
+        return false;
+    }
+    victim->dead = true;
+    victim->end_reason = "the oldest silent one of " + limit + ", closed for a new connection";
+    return true;
+}
+
+office_connection* office_server::impl::silent_victim(const std::string& address) const
+{
+    struct peer_count
+    {
+        std::size_t not_logged_in = 0;
+        std::size_t oldest_silent = 0; // position in connections_ + 1; 0: none
+    };
+    std::map<std::string, peer_count> peers;
+    for (std::size_t i = 0; i < connections_.size(); ++i) {
+        const office_connection& connection = *connections_[i];
+        if (connection.dead || connection.session.authenticated())
+            continue;
+        if (!address.empty() && connection.address != address)
+            continue;
+        peer_count& count = peers[connection.address];
+        ++count.not_logged_in;
+        // Connections are kept in accept order: the first silent one seen is
+        // the oldest. Silent: it has not answered its greeting.
+        if (count.oldest_silent == 0 && !connection.session.handshake_done())
+            count.oldest_silent = i + 1;
+    }
+    const peer_count* chosen = nullptr;
+    for (const auto& [peer_address, count] : peers) {
+        if (count.oldest_silent == 0)
+            continue;
+        if (chosen == nullptr || count.not_logged_in > chosen->not_logged_in ||
+            (count.not_logged_in == chosen->not_logged_in && count.oldest_silent < chosen->oldest_silent))
+            chosen = &count;
+    }
+    return chosen == nullptr ? nullptr : connections_[chosen->oldest_silent - 1].get();
 }
 
 // The newest first: a client that has just connected is the likeliest to be
@@ -513,6 +632,17 @@ void office_server::impl::read(office_connection& connection)
         }
         taken += result.count;
         connection.last_receive = clock_type::now();
+        if (!connection.session.authenticated()) {
+            // Whole login messages are a few kilobytes: more is a client
+            // making the office hold its bytes.
+            connection.input_before_login += result.count;
+            if (connection.input_before_login > connection.login_input_limit) {
+                connection.dead = true;
+                connection.end_reason = "sent more than " + std::to_string(connection.login_input_limit) +
+                                        " bytes before logging in";
+                break;
+            }
+        }
         if (!connection.session.closing())
             connection.session.receive(bytes, result.count);
     }
@@ -546,11 +676,9 @@ void office_server::impl::flush(office_connection& connection)
 
 void office_server::impl::keep_alive(office_connection& connection, clock_type::time_point now)
 {
-    if (!connection.session.authenticated() &&
-        now - connection.last_receive >= connection.unauthenticated_idle_timeout) {
+    if (!connection.session.authenticated() && now - connection.accepted_at >= connection.login_deadline) {
         connection.dead = true;
-        connection.end_reason =
-            "silent for " + duration_text(connection.unauthenticated_idle_timeout) + " without logging in";
+        connection.end_reason = "not logged in within " + duration_text(connection.login_deadline);
         return;
     }
     if (connection.keep_alive.count() <= 0)
@@ -675,6 +803,11 @@ void office_server::set_fault(office_fault fault)
 std::size_t office_server::live_connections() const
 {
     return impl_->live_connections();
+}
+
+std::size_t office_server::buffered_bytes() const
+{
+    return impl_->buffered_bytes();
 }
 
 std::uint64_t office_server::accepted_connections() const

@@ -6,12 +6,17 @@
 // client has sent nothing for a whole interval is dropped.
 //
 // A flood of connections cannot starve the sessions already served: a pass
-// accepts no more connections than may wait for their handshake (the
-// settings' pending-connection limit; one more closes the oldest of them,
-// with a log line), and after serving the other connections greets a few of
-// the waiting ones, the newest first (each greeting makes a transport key).
-// A connection that has not logged in is closed once its client has been
-// silent for the settings' idle timeout. When a user logs in
+// accepts no more connections than the settings' pending-connection limit,
+// and after serving the other connections greets a few of the waiting ones,
+// the newest first (each greeting makes a transport key). Connections not
+// logged in are limited in all and per peer address: one more closes the
+// oldest silent one of the address with the most (never a client that has
+// answered; with none silent, the new one), with a log line. A connection
+// that has not logged in by the settings' login deadline (counted from its
+// accept) or that sends more than the login input limit before it logs in
+// is closed. When accept fails for want of descriptors the failure is logged
+// once, the listener rests for the settings' back-off and the oldest silent
+// connection is closed. When a user logs in
 // on a second connection, the older one gets msg_sn_remote_disconnect and is
 // closed; so is every connection of a user whom managing users disables.
 // Chats live in the loop's memory only: a connection that ends leaves its
@@ -79,15 +84,19 @@ public:
 
     office_session_settings settings() const;
     // Refused (nothing changed) for a transport level outside 0 to 2, a
-    // negative keep-alive interval, a batch, output or pending-connection
-    // limit of 0, an idle timeout before login that is not positive, or a
-    // negative store busy timeout. The busy timeout holds for the store at once.
+    // negative keep-alive interval, a batch, output, pending-connection
+    // (in all or per address) or login input limit of 0, a login deadline
+    // or accept back-off that is not positive, or a negative store busy
+    // timeout. The busy timeout holds for the store at once.
     vc::Status set_settings(const office_session_settings& settings);
     void set_fault(office_fault fault);
 
     // Connections open now; connections accepted since the start.
     std::size_t live_connections() const;
     std::uint64_t accepted_connections() const;
+    // Client bytes and output the connections hold, as of the loop's last
+    // pass.
+    std::size_t buffered_bytes() const;
     // With record_client_messages: per connection in accept order.
     std::vector<std::vector<received_message>> received_messages() const;
 

@@ -50,12 +50,13 @@ vc::Status office_listener::open(const std::string& address, std::uint16_t port,
     return vc::Status::ok();
 }
 
-vc::platform::UniqueFd office_listener::accept(std::string& peer)
+vc::platform::UniqueFd office_listener::accept(std::string& peer, int& error)
 {
     sockaddr_in endpoint{};
     socklen_t length = sizeof endpoint;
     vc::platform::UniqueFd fd(
         ::accept4(fd_.get(), reinterpret_cast<sockaddr*>(&endpoint), &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    error = fd.valid() ? 0 : errno;
     if (!fd.valid())
         return fd;
     const int on = 1;

@@ -24,8 +24,9 @@ public:
     std::uint16_t port() const { return port_; }
 
     // A waiting connection (non-blocking) and the peer as "a.b.c.d:port";
-    // an invalid descriptor when none is waiting.
-    vc::platform::UniqueFd accept(std::string& peer);
+    // an invalid descriptor and the errno (EAGAIN when none is waiting)
+    // otherwise.
+    vc::platform::UniqueFd accept(std::string& peer, int& error);
 
 private:
     vc::platform::UniqueFd fd_;

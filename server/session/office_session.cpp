@@ -104,6 +104,12 @@ bool office_session::receive(const std::uint8_t* bytes, std::size_t size)
     return !closing_;
 }
 
+std::size_t office_session::input_size() const
+{
+    const std::uint64_t partial = codec_ == nullptr ? 0 : codec_->pending_input_bytes();
+    return static_cast<std::size_t>(partial) + waiting_input_.size();
+}
+
 bool office_session::resume()
 {
     if (closing_ || waiting_input_.empty() || output_over_limit())
@@ -129,6 +135,13 @@ void office_session::process(const std::uint8_t* bytes, std::size_t size)
             break;
         }
         taken += consumed;
+        if (state_ != state::authenticated && codec_->pending_input_bytes() > settings_.login_input_limit) {
+            // A packet is compressed: few bytes on the wire can make many
+            // held, so the limit is on what is held.
+            close("a partial message of more than " + std::to_string(settings_.login_input_limit) +
+                  " bytes before logging in");
+            break;
+        }
         if (result.message_complete) {
             if (vc::Status status = handle_message(result.message); !status)
                 close(status.reason());
@@ -345,6 +358,19 @@ void office_session::deliver(msg& notice)
     if (!store_.find_user(user_name_, receiver) || receiver == nullptr || !receiver->is_enabled()) {
         LogMessage("office_session::deliver: notice " + std::to_string(notice.get_class_tag()) + " to " +
                    user_name_ + " dropped: not an enabled user");
+        return;
+    }
+    // Notices cannot wait for the client to read, as requests do: a client
+    // this far behind is let go (it learns the office anew when it logs in
+    // again) rather than held in memory without bound, or told less.
+    if (output_over_limit()) {
+        LogMessage("office_session::deliver: " + user_name_ + " is over its output limit (" +
+                   std::to_string(output_size()) + " bytes unread, limit " +
+                   std::to_string(settings_.output_limit) + "): notice " +
+                   std::to_string(notice.get_class_tag()) + " not queued and the connection closed");
+        output_.clear();
+        output_offset_ = 0;
+        close("over its output limit with notices unread");
         return;
     }
     if (notice.get_class_tag() == msg_sn_modify_user::kClassTag) {

@@ -40,7 +40,8 @@
 //
 // What the client sends never ends the process. A packet the codec refuses,
 // an undecodable message, a message that is not a request, a request out of
-// the login order or too many failed proofs close the connection: the
+// the login order, too many failed proofs or partial messages beyond the
+// login input limit before the login close the connection: the
 // session logs why (close_reason) and the owner closes the socket once the
 // pending output (a refusal's answer, if any) is written.
 //
@@ -188,6 +189,8 @@ public:
     // Client bytes held back while the output was over its limit.
     bool has_waiting_input() const { return !waiting_input_.empty(); }
     bool output_over_limit() const { return output_size() >= settings_.output_limit; }
+    // Client bytes the session holds: partial messages and held-back input.
+    std::size_t input_size() const;
     // Goes on with the held-back bytes once the output is under the limit.
     bool resume();
     // Queues a keep-alive probe.
@@ -201,6 +204,8 @@ public:
     void end_for_disabled_user();
     // A notice of another session's change, queued when logged in, not
     // closing and the user's stored record is enabled (otherwise dropped).
+    // A session whose output is already over the limit closes instead,
+    // its unsent output dropped.
     void deliver(msg& notice);
     // The connection is gone (closed, dropped or ended by a newer login):
     // the session leaves its chats (80 to those still in them) and, unless

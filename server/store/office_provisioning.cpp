@@ -38,8 +38,8 @@ constexpr const char* kUsage =
     "removes the unfinished store of an init that did not finish.\n"
     "add-user reads the pass phrase from standard input; with none it prints a\n"
     "temporary pass phrase once. serve keeps at most --pending-limit connections\n"
-    "waiting for their handshake (256) and closes a connection that has not\n"
-    "logged in after --login-idle-timeout seconds of silence (30).\n";
+    "that have not logged in (256) and closes a connection that has not logged\n"
+    "in --login-idle-timeout seconds after it connected (30).\n";
 
 // What one command accepts: options with a value (the ones that may repeat
 // marked), flags, and the options it requires.
@@ -357,7 +357,7 @@ int run_serve(const parsed_command& command, provisioning_streams streams)
     if (const auto timeout = command.value("--login-idle-timeout")) {
         if (!parse_number("--login-idle-timeout", *timeout, 1, 86400, value, streams.err))
             return kExitUsage;
-        options.unauthenticated_idle_timeout = std::chrono::seconds(value);
+        options.login_deadline = std::chrono::seconds(value);
     }
     for (auto [fault, end] = command.values.equal_range("--fault"); fault != end; ++fault)
         options.faults.push_back(fault->second);

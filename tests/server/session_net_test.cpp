@@ -337,7 +337,7 @@ TEST_F(OfficeServer, AFloodOfSilentAndGarbageConnectionsLeavesTheOfficeServingAN
     // only the pending limit can.
     vc::office::office_session_settings settings = server_->settings();
     settings.greeting.keep_alive_seconds = 600;
-    settings.unauthenticated_idle_timeout = 10min;
+    settings.login_deadline = 10min;
     ASSERT_TRUE(IsOk(server_->set_settings(settings)));
     auto served = login("bob", kBob);
     vc::test::connection_flood flood(server_->port(), 300, 300);
@@ -364,7 +364,7 @@ TEST_F(OfficeServer, AFloodOfSilentAndGarbageConnectionsLeavesTheOfficeServingAN
         60s));
 }
 
-TEST_F(OfficeServer, ConnectionsBeyondThePendingLimitAndSilentOnesBeforeLoginAreClosed)
+TEST_F(OfficeServer, ConnectionsBeyondThePendingLimitAndOnesNotLoggedInByTheDeadlineAreClosed)
 {
     auto served = login("bob", kBob);
     vc::office::office_session_settings settings = server_->settings();
@@ -373,32 +373,40 @@ TEST_F(OfficeServer, ConnectionsBeyondThePendingLimitAndSilentOnesBeforeLoginAre
     vc::test::LogCapture log;
     {
         // One at a time: the office takes them in this order, and each one
-        // beyond three closes the oldest still waiting for its handshake.
+        // beyond three closes the oldest that has not answered its greeting.
         std::vector<std::unique_ptr<office_test_client>> waiting;
         for (int i = 0; i < 8; ++i)
             waiting.push_back(std::make_unique<office_test_client>(server_->port()));
         for (int i = 0; i < 5; ++i)
             EXPECT_TRUE(waiting[i]->wait_for_close()) << i;
-        EXPECT_TRUE(wait_until([&] { return count_logged(log, "waiting for their handshake") == 5; }));
+        EXPECT_TRUE(wait_until([&] { return count_logged(log, "closed for a new connection") == 5; }));
         EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 4; }));
-        // The newest three were kept, and a finished handshake no longer waits.
+        // The newest three were kept; answering, they are not closed for a
+        // newer connection, which is closed itself.
         for (int i = 5; i < 8; ++i)
             EXPECT_TRUE(waiting[i]->handshake()) << i;
         office_test_client one_more(server_->port());
-        EXPECT_TRUE(one_more.handshake());
-        EXPECT_EQ(count_logged(log, "waiting for their handshake"), 5u);
+        EXPECT_TRUE(one_more.wait_for_close());
+        EXPECT_TRUE(wait_until([&] { return count_logged(log, "none of them silent") == 1; }));
+        EXPECT_EQ(count_logged(log, "closed for a new connection"), 5u);
     }
+    // The three that answered count against the limit until the office has
+    // seen them go.
+    EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 1; }));
 
-    settings.unauthenticated_idle_timeout = 200ms;
-    ASSERT_TRUE(IsOk(server_->set_settings(settings)));
+    // Logged in under the default deadline: a whole login may take longer
+    // than the short one on a busy machine.
     auto logged_in = login("alice", kAlice);
-    // Silent before the greeting's answer, and silent after the handshake.
+    settings.login_deadline = 200ms;
+    ASSERT_TRUE(IsOk(server_->set_settings(settings)));
+    // Silent before the greeting's answer, and not logging in after the
+    // handshake.
     office_test_client silent(server_->port());
     office_test_client no_login(server_->port());
     ASSERT_TRUE(no_login.handshake());
     EXPECT_TRUE(silent.wait_for_close());
     EXPECT_TRUE(no_login.wait_for_close());
-    EXPECT_TRUE(wait_until([&] { return count_logged(log, "silent for 200 ms without logging in") == 2; }));
+    EXPECT_TRUE(wait_until([&] { return count_logged(log, "not logged in within 200 ms") == 2; }));
     // Silent longer than both, but logged in.
     EXPECT_TRUE(synchronise(*logged_in));
     EXPECT_TRUE(served->receive_as<msg_sn_user_activity>()) << "alice's login";

@@ -119,6 +119,8 @@ public:
     std::int32_t get_receive_progress() const { return incoming_.get_receive_progress(); }
     std::uint64_t receive_sequence() const { return receive_sequence_; }
     std::uint64_t keep_alive_packets_received() const { return keep_alive_received_; }
+    // Bytes held for messages not yet complete, and of the packet in progress.
+    std::uint64_t pending_input_bytes() const { return incoming_.partial_bytes() + bytes_so_far_; }
 
     // The reason of the receive failure that ended this connection; empty
     // while none.
