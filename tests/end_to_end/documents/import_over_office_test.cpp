@@ -1,10 +1,14 @@
 // Import Directory over the stand-in office: a directory's files become
 // documents below the chosen folder, one after the other; with secure
-// deletion the sources and the emptied tree go; and a batch cut by a
-// disconnect goes on at the next login without making a document twice.
+// deletion the sources and the emptied tree go; a batch cut by a
+// disconnect goes on at the next login without making a document twice;
+// files whose id another document holds are asked about with the real
+// reason, in a new batch and in a resumed one; and names no other user
+// should meet are left out and named.
 #include "documents_over_office.h"
 
 #include "support/ui/modal_script.h"
+#include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/documents/create_wizard/create_wiz_dlg.h"
 #include "ui/documents/create_wizard/create_wiz_page_share.h"
@@ -17,7 +21,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sys/stat.h>
 
 namespace vc::test::import_over_office_test {
 namespace {
@@ -37,6 +46,21 @@ protected:
             file.write(content);
         }
         return root;
+    }
+
+    // A directory of the test's under its own name, its files written with
+    // their names as raw bytes (relative path -> content).
+    std::string MakeRawDirectory(const std::string& directory,
+                                 const std::map<std::string, std::string>& files)
+    {
+        const std::filesystem::path root = data_.path() / "to-import" / directory;
+        for (const auto& [relative, content] : files) {
+            const std::filesystem::path path = root / relative;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << content;
+        }
+        std::filesystem::create_directories(root);
+        return root.string();
     }
 
     // Import Directory through its wizard: into "Projects", with the
@@ -117,6 +141,14 @@ protected:
 
 const std::vector<std::string> kImportedNames = {"a.txt", "b.txt", "c.txt"};
 
+// A file's document path below "Projects" as a question shows it.
+QString ShownInProjects(const std::string& relative)
+{
+    std::string shown = "\\Projects\\" + relative;
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    return QString::fromStdString(shown);
+}
+
 TEST_F(ImportOverOffice, ADirectoryBecomesDocumentsBelowTheChosenFolder)
 {
     const QString root = MakeDirectory({{"a.txt", "alpha"}, {"b.txt", "beta"}, {"sub/c.txt", "gamma"}});
@@ -195,6 +227,170 @@ TEST_F(ImportOverOffice, ABatchCutByADisconnectGoesOnAtTheNextLogin)
     const Listed listed = ListDocuments(*alice);
     for (const std::string& name : kImportedNames)
         EXPECT_EQ(listed.count.at(name), 1) << name;
+    CloseWindow(alice);
+}
+
+// The unique id folds case and runs folders and name together: a file whose
+// id a document of another path or case already holds is asked about with
+// that reason and both paths, never as "the same path and name"; Yes leaves
+// it out and the batch goes on.
+TEST_F(ImportOverOffice, AFileWhoseIdAnotherPathHoldsIsAskedAboutWithTheRealReason)
+{
+    struct Collision
+    {
+        std::string first;
+        std::string second;
+        const char* reason;
+    };
+    const Collision table[] = {
+        {"Notes.txt", "notes.txt", "only in upper and lower case"},
+        {"x/ab/c.txt", "xa/b/c.txt", "has the same identity"},
+    };
+    std::map<std::string, std::string> files;
+    for (const Collision& row : table) {
+        files[row.first] = "first";
+        files[row.second] = "second";
+    }
+    const std::string root = MakeRawDirectory("Colliding", files);
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    alice->prompter.Answer(PromptAnswer::Yes).Answer(PromptAnswer::Yes);
+    ImportInto(*alice, QString::fromStdString(root), false);
+    ASSERT_TRUE(ImportFinished(*alice, {}));
+    ASSERT_TRUE(WaitUntil([&] { return alice->prompter.asked().size() == 2; }, kDocumentWait));
+
+    const Listed listed = ListDocuments(*alice);
+    for (const Collision& row : table) {
+        SCOPED_TRACE(row.first + " beside " + row.second);
+        // One of the two became a document; the question named the other.
+        const auto asked =
+            std::find_if(alice->prompter.asked().begin(), alice->prompter.asked().end(),
+                         [&](const AskedPrompt& prompt) { return prompt.text.contains(row.reason); });
+        ASSERT_NE(asked, alice->prompter.asked().end());
+        EXPECT_FALSE(asked->text.contains("same path and name")) << asked->text.toStdString();
+        EXPECT_TRUE(asked->text.contains(ShownInProjects(row.first))) << asked->text.toStdString();
+        EXPECT_TRUE(asked->text.contains(ShownInProjects(row.second))) << asked->text.toStdString();
+    }
+    EXPECT_EQ(listed.count.at("c.txt"), 1);
+    EXPECT_EQ(listed.count.count("Notes.txt") + listed.count.count("notes.txt"), 1u);
+    CloseWindow(alice);
+}
+
+// A batch resumed after a restart takes a file whose document exists as
+// made before the restart only when that document has the file's very
+// folders and name; a document that merely shares its id is asked about,
+// and the file is named and left out, never counted as made.
+TEST_F(ImportOverOffice, AResumedBatchCountsOnlyTheSamePathAsMadeBeforeTheRestart)
+{
+    const std::string first = MakeRawDirectory("First", {{"notes.txt", "held"}, {"x/ab/c.txt", "held"}});
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    ImportInto(*alice, QString::fromStdString(first), false);
+    // The settings of a real batch, for the batches resumed below.
+    std::vector<std::int64_t> batches;
+    alice->documents().GetStateObject().GetFileIteratorIDs(batches);
+    ASSERT_EQ(batches.size(), 1u);
+    VellumcrestFileIterator* running = nullptr;
+    DocumentCreateSettings* running_settings = nullptr;
+    alice->documents().GetStateObject().GetFileIteratorInfo(batches[0], running, running_settings);
+    ASSERT_NE(running_settings, nullptr);
+    const DocumentCreateSettings settings = *running_settings;
+    ASSERT_TRUE(ImportFinished(*alice, {"notes.txt", "c.txt"}));
+
+    struct Resumed
+    {
+        std::string directory;
+        std::string file;
+        const char* reason; // nullptr: the document the batch made
+    };
+    const Resumed table[] = {
+        {"CaseOnly", "Notes.txt", "only in upper and lower case"},
+        {"Joined", "xa/b/c.txt", "has the same identity"},
+        {"SamePath", "notes.txt", nullptr},
+    };
+    for (const Resumed& row : table) {
+        SCOPED_TRACE(row.directory);
+        const std::string root = MakeRawDirectory(row.directory, {{row.file, "new"}});
+        auto iterator =
+            std::make_unique<VellumcrestFileIterator>(root, true, std::vector<std::string>{"Projects"});
+        ASSERT_EQ(iterator->GetPathCount(), 1);
+        // The batch as a restart finds it: at its file, whose create was queued.
+        iterator->AdvanceIndex();
+        const std::int64_t batch = alice->documents().GetStateObject().AddFileIterator(
+            std::move(iterator), std::make_unique<DocumentCreateSettings>(settings));
+        const std::size_t asked_before = alice->prompter.asked().size();
+        if (row.reason != nullptr)
+            alice->prompter.Answer(PromptAnswer::Yes);
+        EXPECT_FALSE(alice->documents().ImportNextFile(batch, 0, true));
+        const std::vector<AskedPrompt>& asked = alice->prompter.asked();
+        if (row.reason == nullptr) {
+            EXPECT_EQ(asked.size(), asked_before);
+        } else {
+            ASSERT_EQ(asked.size(), asked_before + 1) << "the file was counted as made before the restart";
+            EXPECT_TRUE(asked.back().text.contains(row.reason)) << asked.back().text.toStdString();
+            EXPECT_TRUE(asked.back().text.contains(ShownInProjects(row.file)))
+                << asked.back().text.toStdString();
+        }
+        std::vector<std::int64_t> left;
+        alice->documents().GetStateObject().GetFileIteratorIDs(left);
+        EXPECT_TRUE(left.empty());
+    }
+    const Listed listed = ListDocuments(*alice);
+    EXPECT_EQ(listed.count.at("notes.txt"), 1);
+    EXPECT_EQ(listed.count.count("Notes.txt"), 0u);
+    EXPECT_EQ(listed.count.at("c.txt"), 1);
+    CloseWindow(alice);
+}
+
+// Names that would break other users' lists (a line break, a tab, ESC, DEL,
+// a C1 control), a name holding "\", a pipe and a link are left out of a
+// directory's import; one notice names each, made safe to show, and the
+// rest is imported.
+TEST_F(ImportOverOffice, NamesNoOtherUserShouldMeetAreLeftOutAndNamed)
+{
+    struct LeftOut
+    {
+        std::string name;
+        const char* shown; // UTF-8, as the notice shows it
+    };
+    const LeftOut table[] = {
+        {"line\nbreak.txt", "line\xEF\xBF\xBD"
+                            "break.txt"},
+        {"tab\tname.txt", "tab\xEF\xBF\xBDname.txt"},
+        {"esc\x1B.txt", "esc\xEF\xBF\xBD.txt"},
+        {"del\x7F.txt", "del\xEF\xBF\xBD.txt"},
+        {"next\xC2\x85line.txt", "next\xEF\xBF\xBDline.txt"},
+        {"back\\slash.txt", "back\\slash.txt"},
+    };
+    std::map<std::string, std::string> files{{"ok.txt", "fine"}};
+    for (const LeftOut& row : table)
+        files[row.name] = "refused";
+    const std::string root = MakeRawDirectory("Hostile", files);
+    ASSERT_EQ(::mkfifo((root + "/pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(root + "/ok.txt", root + "/link.txt");
+
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    alice->prompter.Answer(PromptAnswer::Ok);
+    ImportInto(*alice, QString::fromStdString(root), false);
+    ASSERT_TRUE(ImportFinished(*alice, {"ok.txt"}));
+    ASSERT_EQ(alice->prompter.asked().size(), 1u);
+    const QString notice = alice->prompter.asked()[0].text;
+    EXPECT_TRUE(notice.contains("left out")) << notice.toStdString();
+    for (const LeftOut& row : table)
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(row.shown))) << row.shown << "\n"
+                                                                   << notice.toStdString();
+    EXPECT_TRUE(notice.contains("pipe (a pipe)")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("link.txt (a symbolic link)")) << notice.toStdString();
+    // One line a file: no name breaks its line, and no control character is shown.
+    EXPECT_EQ(notice.split(QLatin1Char('\n')).size(), static_cast<qsizetype>(std::size(table)) + 4)
+        << notice.toStdString();
+    for (const char16_t control : {u'\t', u'\x1B', u'\x7F', u'\x85'})
+        EXPECT_FALSE(notice.contains(QChar(control))) << static_cast<int>(control);
+
+    const Listed listed = ListDocuments(*alice);
+    EXPECT_EQ(listed.count.at("ok.txt"), 1);
+    for (const LeftOut& row : table)
+        EXPECT_EQ(listed.count.count(row.name), 0u) << row.shown;
+    EXPECT_EQ(listed.count.count("pipe"), 0u);
+    EXPECT_EQ(listed.count.count("link.txt"), 0u);
     CloseWindow(alice);
 }
 

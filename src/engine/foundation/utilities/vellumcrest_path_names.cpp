@@ -14,6 +14,22 @@ bool IsSafePathName(std::string_view name)
     return true;
 }
 
+bool HoldsControlCharacter(std::string_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+        // C1 controls are encoded as 0xC2 0x80..0x9F.
+        if (byte == 0xC2 && i + 1 < name.size()) {
+            const auto next = static_cast<unsigned char>(name[i + 1]);
+            if (next >= 0x80 && next <= 0x9F)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::optional<std::filesystem::path> SafeChildPath(const std::filesystem::path& folder, std::string_view name)
 {
     if (folder.empty() || !IsSafePathName(name))

@@ -85,7 +85,7 @@ const char* SpecialKindOfMode(mode_t mode)
 void LeaveOutSpecial(const std::string& path, const char* kind, const UnlistedFileSink& unlisted)
 {
     LogMessageFormat("WalkFolder: %s left out: %s", path.c_str(), kind);
-    unlisted(path, kCodeOtherFailure);
+    unlisted(path, kCodeOtherFailure, kind);
 }
 
 // Walks the open folder fd (taken over) whose path is folder.
@@ -94,7 +94,7 @@ void WalkOpenFolder(int fd, const std::string& folder, bool recursive, const Lis
 {
     FolderStream stream(fd);
     if (stream.get() == nullptr) {
-        unlisted(folder, FileAccessCode(errno));
+        unlisted(folder, FileAccessCode(errno), nullptr);
         return;
     }
     const int folder_fd = dirfd(stream.get());
@@ -103,7 +103,7 @@ void WalkOpenFolder(int fd, const std::string& folder, bool recursive, const Lis
         const dirent* entry = readdir(stream.get());
         if (entry == nullptr) {
             if (errno != 0)
-                unlisted(folder, FileAccessCode(errno));
+                unlisted(folder, FileAccessCode(errno), nullptr);
             return;
         }
         if (IsDotEntry(entry->d_name))
@@ -120,7 +120,7 @@ void WalkOpenFolder(int fd, const std::string& folder, bool recursive, const Lis
         }
         struct stat status;
         if (fstatat(folder_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            unlisted(path, FileAccessCode(errno));
+            unlisted(path, FileAccessCode(errno), nullptr);
             continue;
         }
         if (S_ISREG(status.st_mode)) {
@@ -131,7 +131,7 @@ void WalkOpenFolder(int fd, const std::string& folder, bool recursive, const Lis
             // O_NOFOLLOW: a folder swapped for a link since the look-up is not entered.
             const int child = OpenBackupSource(folder_fd, entry->d_name, kFolderOpenFlags);
             if (child < 0) {
-                unlisted(path, FileAccessCode(errno));
+                unlisted(path, FileAccessCode(errno), nullptr);
                 continue;
             }
             WalkOpenFolder(child, path, recursive, listed, unlisted);
@@ -185,7 +185,7 @@ void WalkFolder(const std::string& folder, bool recursive, const ListedFileSink&
     // met below it are never followed.
     const int fd = OpenBackupSource(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        unlisted(folder, FileAccessCode(errno));
+        unlisted(folder, FileAccessCode(errno), nullptr);
         return;
     }
     WalkOpenFolder(fd, folder, recursive, listed, unlisted);

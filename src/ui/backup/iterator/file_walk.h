@@ -27,7 +27,9 @@ namespace vc::backup {
 std::uint32_t FileAccessCode(int error);
 
 using ListedFileSink = std::function<void(std::string path, std::uint64_t size)>;
-using UnlistedFileSink = std::function<void(const std::string& path, std::uint32_t code)>;
+// kind: what a special entry is in words ("a symbolic link", "a pipe"...),
+// nullptr for a failure.
+using UnlistedFileSink = std::function<void(const std::string& path, std::uint32_t code, const char* kind)>;
 
 // Measures one chosen file; false (with the code) when it cannot be opened or
 // sized or is not a regular file.

@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "engine/foundation/utilities/vellumcrest_path_names.h"
 #include "ui/backup/iterator/file_walk.h"
 #include "ui/backup/iterator/path_block.h"
 
@@ -14,6 +15,8 @@
 
 namespace {
 
+constexpr std::uint32_t kCodeAccessRefused = 1;
+constexpr std::uint32_t kCodeNotFound = 2;
 constexpr std::uint32_t kCodeOtherFailure = 3;
 
 std::string JoinStoreComponents(const std::vector<std::string>& components)
@@ -168,7 +171,7 @@ void VellumcrestFileIterator::CheckReadFields() const
 void VellumcrestFileIterator::AddFiles(const std::vector<std::string>& files)
 {
     for (const std::string& path : files) {
-        if (!IsStorable(path)) {
+        if (!IsStorable(path) || HoldsControlName(path)) {
             LeaveOut(path, kCodeOtherFailure);
             continue;
         }
@@ -185,13 +188,18 @@ void VellumcrestFileIterator::AddDirectory(const std::string& folder, bool recur
 {
     vc::backup::WalkFolder(
         folder, recursive,
-        [this](std::string path, std::uint64_t size) {
-            if (IsStorable(path))
-                Append(std::move(path), size);
-            else
-                LeaveOut(path, kCodeOtherFailure);
-        },
-        [this](const std::string& path, std::uint32_t code) { LeaveOut(path, code); });
+        [this](std::string path, std::uint64_t size) { AppendOrLeaveOut(std::move(path), size); },
+        [this](const std::string& path, std::uint32_t code, const char* kind) {
+            LeaveOut(path, code, kind);
+        });
+}
+
+void VellumcrestFileIterator::AppendOrLeaveOut(std::string path, std::uint64_t size)
+{
+    if (IsStorable(path) && !HoldsControlName(path))
+        Append(std::move(path), size);
+    else
+        LeaveOut(path, kCodeOtherFailure);
 }
 
 void VellumcrestFileIterator::Append(std::string path, std::uint64_t size)
@@ -201,16 +209,25 @@ void VellumcrestFileIterator::Append(std::string path, std::uint64_t size)
     compressed_paths_.clear();
 }
 
-void VellumcrestFileIterator::LeaveOut(const std::string& path, std::uint32_t code)
+void VellumcrestFileIterator::LeaveOut(const std::string& path, std::uint32_t code, const char* kind)
 {
-    if (kind_ == kBackupJob) {
-        unlisted_.push_back({path, code});
-        return;
-    }
-    // Files that do not open are left out silently, as an import always did;
-    // a name that would split in the office is worth a line.
-    if (!IsStorable(path))
-        LogMessageFormat("VellumcrestFileIterator: %s left out: its name holds \"\\\"", path.c_str());
+    std::string why;
+    if (kind != nullptr)
+        why = kind;
+    else if (!IsStorable(path))
+        why = "its name holds \"\\\"";
+    else if (HoldsControlName(path))
+        why = "its name holds a line break or another control character";
+    else if (code == kCodeAccessRefused)
+        why = "access refused";
+    else if (code == kCodeNotFound)
+        why = "not found";
+    else
+        why = "not a file that can be read";
+    // The walk's own line names what a special entry is.
+    if (kind_ != kBackupJob && kind == nullptr)
+        LogMessageFormat("VellumcrestFileIterator: %s left out: %s", path.c_str(), why.c_str());
+    unlisted_.push_back({path, code, std::move(why)});
 }
 
 std::string_view VellumcrestFileIterator::StoredPart(const std::string& path) const
@@ -233,6 +250,12 @@ std::string_view VellumcrestFileIterator::StoredPart(const std::string& path) co
 bool VellumcrestFileIterator::IsStorable(const std::string& path) const
 {
     return StoredPart(path).find('\\') == std::string_view::npos;
+}
+
+bool VellumcrestFileIterator::HoldsControlName(const std::string& path) const
+{
+    // A backup stores what the disk holds, as its own report names it.
+    return kind_ != kBackupJob && vc::HoldsControlCharacter(StoredPart(path));
 }
 
 const std::string& VellumcrestFileIterator::CurrentPath(const char* function) const

@@ -21,11 +21,13 @@
 //      backups depend on these folder names.
 //   3  the path below the working folder
 // A file name may hold "\", which would split it in the office: such a file
-// is never listed. A backup iterator keeps it aside, with the files it could
-// not open or size (codes 1 access refused, 2 not found, 3 anything else)
-// and the links, pipes, sockets and devices its walk met (code 3), for the
-// run to record as failures; the other kinds leave those out (names holding
-// "\" with a log line).
+// is never listed. Nor is a file of an import (kinds 0, 1, 3) whose name or
+// folder below the root holds a control character (C0, DEL or C1): it would
+// reach other users' lists and messages. Every kind keeps aside what it left
+// out, with the files it could not open or size (codes 1 access refused, 2
+// not found, 3 anything else) and the links, pipes, sockets and devices its
+// walk met (code 3), and why in words: a backup run records them as
+// failures, an import names them when it starts.
 //
 // Stored fields, in order (class version 3):
 //   kind         u32 varint of the signed value
@@ -77,6 +79,8 @@ public:
     {
         std::string path;
         std::uint32_t code;
+        // Why, in words ("a symbolic link", "access refused"...).
+        std::string why;
     };
 
     // Kind -1, as the object factory builds it before reading.
@@ -147,17 +151,25 @@ public:
     // kind.
     std::size_t GetJobFolderCount() const;
 
-    // Kind 2: the files left out while the iterator was built; kept in
-    // memory only, for the run to record right after it starts.
+    // The files left out while the iterator was built; kept in memory
+    // only, for the run to record or the import to name right after it
+    // starts.
     const std::vector<UnlistedFile>& GetUnlistedFiles() const { return unlisted_; }
 
 private:
     void Append(std::string path, std::uint64_t size);
-    void LeaveOut(const std::string& path, std::uint32_t code);
+    // kind: what a special entry is in words, nullptr for a failure.
+    void LeaveOut(const std::string& path, std::uint32_t code, const char* kind = nullptr);
+    // Appends the file unless its stored part is no name for it; a walked
+    // file that opened in the walk and a chosen file that measured.
+    void AppendOrLeaveOut(std::string path, std::uint64_t size);
     // The part of a local path that its store path keeps; empty when the
     // path lies outside what this kind stores.
     std::string_view StoredPart(const std::string& path) const;
     bool IsStorable(const std::string& path) const;
+    // An import's file whose name or folder below its root holds a control
+    // character.
+    bool HoldsControlName(const std::string& path) const;
     void CheckReadFields() const;
     const std::string& CurrentPath(const char* function) const;
     const std::string& DesktopFolder() const;

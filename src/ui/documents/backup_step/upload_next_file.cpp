@@ -19,7 +19,6 @@
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/central/central_interface.h"
-#include "ui/shell/options/text_fold.h"
 #include "ui/shell/options/user_options.h"
 #include "ui/shell/ports/backup_area.h"
 #include "ui/shell/ports/engine_port.h"
@@ -92,26 +91,6 @@ vc::platform::File OpenBackupFile(const std::string& path, std::uint64_t& size, 
     }
     size = static_cast<std::uint64_t>(status.st_size);
     return file;
-}
-
-// Whether the document that the file's unique id found holds this file. The
-// id folds case and joins its parts without a separator, so other files
-// share it: "Notes.txt" beside "notes.txt", "x/ab/c.txt" beside
-// "xa/b/c.txt". The part of the store path that the file's local path gives
-// (the folders below the job's and the name) must be the document's exactly;
-// the folders the job names may differ in case, as they do once the job is
-// renamed in case, and still hold the same files.
-bool HoldsBackupFile(const VellumcrestDocument& document, const std::vector<std::string>& folders,
-                     const std::string& name, std::size_t job_folders)
-{
-    const std::vector<std::string>& held = document.GetPathFolders();
-    if (document.GetDocumentName() != name || held.size() != folders.size())
-        return false;
-    for (std::size_t i = 0; i < held.size(); ++i) {
-        if (i < job_folders ? !EqualWithoutCase(held[i], folders[i]) : held[i] != folders[i])
-            return false;
-    }
-    return true;
 }
 
 // The walks of the job that the documents state still holds.
@@ -301,7 +280,12 @@ void CDocInterface::UploadNextFile(std::int64_t job)
                 return Report::kStatusDocumentAccessFailed;
             // Another file's document: this file is not stored, and that
             // document gets no version of it.
-            if (!HoldsBackupFile(*held, file.folders, file.name, iterator->GetJobFolderCount())) {
+            // The part of the store path that the file's local path gives (the
+            // folders below the job's and the name) must be the document's
+            // exactly; the folders the job names may differ in case, as they
+            // do once the job is renamed in case, and still hold the same files.
+            if (held->MatchPath(file.folders, file.name, iterator->GetJobFolderCount()) !=
+                VellumcrestDocument::PathMatch::kSame) {
                 LogMessageFormat("CDocInterface::UploadNextFile: %s shares its unique id with document %lld "
                                  "of another file; it is not stored",
                                  file.local_path.c_str(), static_cast<long long>(file.document));

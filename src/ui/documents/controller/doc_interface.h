@@ -25,6 +25,7 @@
 #include "ui/documents/controller/version_questions.h"
 #include "ui/documents/creation/create_request.h"
 #include "ui/documents/creation/create_wiz_run.h"
+#include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/pane/doc_search_criteria.h"
 #include "ui/documents/ports/document_dialogs.h"
 #include "ui/documents/ports/document_pane_view.h"
@@ -42,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -458,16 +460,32 @@ public:
                          std::unique_ptr<DocumentCreateSettings> settings);
     // Takes the batch's next file (with resume: its current file again) and
     // queues its create request, the advance stored first. Files that cannot
-    // be opened are skipped with a status line; a file whose document
-    // exists asks whether to skip it (on resume it was created before and is
-    // skipped silently). False when the batch ended, was stopped or cannot
-    // go on now (it then stays stored).
+    // be opened are skipped with a status line; a file whose id a document
+    // holds asks whether to skip it, saying whether that document has the
+    // same path, differs only in case or is another path (on resume one of
+    // the same path was created before and is skipped silently). False when
+    // the batch ended, was stopped or cannot go on now (it then stays
+    // stored).
     bool ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id, bool resume);
     // The name and folders the batch's current file becomes a document by,
     // and that document's id when it exists (0 when not); false when the
     // engine cannot tell.
     bool FindImportDocument(const VellumcrestFileIterator& iterator, const DocumentCreateSettings& settings,
                             std::vector<std::string>& folders, std::string& name, std::int64_t& existing);
+    // How the existing document that the batch's file found by its id
+    // stands to the file's folders and name; held_path gets its path as a
+    // box shows it. Nothing when its header does not read.
+    std::optional<VellumcrestDocument::PathMatch> MatchImportDocument(std::int64_t existing,
+                                                                      const std::vector<std::string>& folders,
+                                                                      const std::string& name,
+                                                                      QString& held_path);
+    // Asks whether to skip the file whose id the existing document holds,
+    // giving the reason by the match. True to skip it and go on; false to
+    // end the batch, or when the session went down meanwhile.
+    bool AskToSkipImportFile(std::int64_t existing,
+                             const std::optional<VellumcrestDocument::PathMatch>& match,
+                             const QString& held_path, const std::vector<std::string>& folders,
+                             const std::string& name);
     // At the session start, before the uploads are resumed: the upload of a
     // batch's current file whose document was made but never completed (the
     // create's success records it without a store of its own) is recorded
@@ -942,6 +960,12 @@ private:
     // too large for the stored state to read back.
     std::int64_t StoreImportBatch(std::unique_ptr<VellumcrestFileIterator> iterator,
                                   std::unique_ptr<DocumentCreateSettings> settings, const char* operation);
+    // Names the files the iterator left out, then stores the batch with the
+    // wizard's settings and takes its first file (key signatures queued under
+    // owner). An iterator without files shows nothing_to_import_box when
+    // given. True when the first create request was queued.
+    bool StartImportBatch(std::unique_ptr<VellumcrestFileIterator> iterator, CreateWizRun& run,
+                          std::uint32_t owner, const char* nothing_to_import_box, const char* operation);
     // Whether a document of the settings' name and folders exists already,
     // or a work or upload entry of another document names the path.
     bool IsNameOfExistingDocument(const DocumentCreateSettings& settings, const QString& path);

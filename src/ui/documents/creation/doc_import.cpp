@@ -144,19 +144,7 @@ bool CDocInterface::ImportFiles(const QStringList& files)
 
     auto iterator =
         std::make_unique<VellumcrestFileIterator>(ImportStdStrings(run.files), run.settings.folders);
-    const std::int64_t batch = StoreImportBatch(
-        std::move(iterator), std::make_unique<DocumentCreateSettings>(std::move(run.settings)),
-        "CDocInterface::ImportFiles");
-    if (batch == 0) {
-        EndCreateAfterBox(run);
-        return false;
-    }
-    if (!ImportNextFile(batch, owner, false)) {
-        ports_.central.Pump().OwnerFailed(owner);
-        return false;
-    }
-    ports_.central.Pump().PostPumpActions();
-    return true;
+    return StartImportBatch(std::move(iterator), run, owner, nullptr, "CDocInterface::ImportFiles");
 }
 
 bool CDocInterface::ImportDirectoryCommand()
@@ -216,22 +204,5 @@ bool CDocInterface::ImportDirectory(const QString& directory, const QString& tit
         iterator = std::make_unique<VellumcrestFileIterator>(root.toStdString(), run.recursive,
                                                              run.settings.folders);
     }
-    if (iterator->GetPathCount() == 0) {
-        Ask(QString::fromLatin1(kNoFilesBox), PromptIcon::None, PromptButtons::Ok);
-        EndCreateAfterBox(run);
-        return false;
-    }
-    const std::int64_t batch = StoreImportBatch(
-        std::move(iterator), std::make_unique<DocumentCreateSettings>(std::move(run.settings)),
-        "CDocInterface::ImportDirectory");
-    if (batch == 0) {
-        EndCreateAfterBox(run);
-        return false;
-    }
-    if (!ImportNextFile(batch, owner, false)) {
-        ports_.central.Pump().OwnerFailed(owner);
-        return false;
-    }
-    ports_.central.Pump().PostPumpActions();
-    return true;
+    return StartImportBatch(std::move(iterator), run, owner, kNoFilesBox, "CDocInterface::ImportDirectory");
 }

@@ -4,7 +4,9 @@
 // The next file follows once the upload of this one has left the queue.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
+#include "ui/components/text/shown_outside_name.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/central/central_interface.h"
@@ -23,8 +25,26 @@ namespace {
 const char* const kExistingDocumentQuestion =
     "A document already exists at the same path and name as this file:\n\n%1%2\n\nDo you wish to skip "
     "this file and continuing importing the remaining files?";
+const char* const kCaseOnlyQuestion =
+    "A document already exists whose path and name differ from this file's only in upper and lower "
+    "case:\n\n%1%2\n\nThe file %3 cannot become a document beside it, as Vellumcrest does not tell such "
+    "names apart.\n\nDo you wish to skip this file and continue importing the remaining files?";
+const char* const kSameIdQuestion =
+    "The file %3 cannot become a document because the document\n\n%1%2\n\nhas the same identity: its "
+    "folder and file names run together to the same text as this file's.\n\nDo you wish to skip this "
+    "file and continue importing the remaining files?";
 const char* const kDeletedDocumentNote = "\n\n(Note that the existing document is marked as deleted and "
                                          "can be found in your Deleted Documents filter.)";
+
+// The path of a document as a box shows it: "\Folder\...\Name", each
+// part made safe for display.
+QString ShownDocumentPath(const std::vector<std::string>& folders, const std::string& name)
+{
+    QString shown;
+    for (const std::string& folder : folders)
+        shown += QLatin1Char('\\') + ShownOutsideName(folder);
+    return shown + QLatin1Char('\\') + ShownOutsideName(name);
+}
 
 // The status line of a file that cannot be imported, by the system error.
 QString ImportErrorText(int error, const QString& path)
@@ -97,6 +117,41 @@ bool CDocInterface::FindImportDocument(const VellumcrestFileIterator& iterator,
            ports_.engine.fetch_matching_object_unique_id(unique_id, existing);
 }
 
+std::optional<VellumcrestDocument::PathMatch>
+CDocInterface::MatchImportDocument(std::int64_t existing, const std::vector<std::string>& folders,
+                                   const std::string& name, QString& held_path)
+{
+    held_path = ShownOutsideName(name);
+    vellumcrest_object_info info;
+    if (!FetchObjectInfo(info, true, existing, vellumcrest_object_info::kHeaderObject))
+        return std::nullopt;
+    const auto* held = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
+    if (held == nullptr)
+        return std::nullopt;
+    held_path = ShownDocumentPath(held->GetPathFolders(), held->GetDocumentName());
+    return held->MatchPath(folders, name);
+}
+
+bool CDocInterface::AskToSkipImportFile(std::int64_t existing,
+                                        const std::optional<VellumcrestDocument::PathMatch>& match,
+                                        const QString& held_path, const std::vector<std::string>& folders,
+                                        const std::string& name)
+{
+    const bool deleted = GetPrivateDataHiddenFlag(nullptr, existing);
+    const QString note = deleted ? QString::fromLatin1(kDeletedDocumentNote) : QString();
+    QString question;
+    // A document whose header does not read is asked about as one at this path.
+    if (!match || *match == VellumcrestDocument::PathMatch::kSame) {
+        question = QString::fromLatin1(kExistingDocumentQuestion).arg(ShownOutsideName(name), note);
+    } else {
+        const char* text =
+            *match == VellumcrestDocument::PathMatch::kCaseOnly ? kCaseOnlyQuestion : kSameIdQuestion;
+        question = QString::fromLatin1(text).arg(held_path, note, ShownDocumentPath(folders, name));
+    }
+    const PromptAnswer answer = Ask(question, PromptIcon::Question, PromptButtons::YesNo);
+    return IsSessionUp() && answer == PromptAnswer::Yes;
+}
+
 bool CDocInterface::ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id, bool resume)
 {
     CDocState& state = GetStateObject();
@@ -140,22 +195,22 @@ bool CDocInterface::ImportNextFile(std::int64_t batch_id, std::uint32_t owner_id
             return false;
 
         if (existing != 0) {
-            if (resume) {
+            QString held_path;
+            const std::optional<VellumcrestDocument::PathMatch> match =
+                MatchImportDocument(existing, folders, name, held_path);
+            // Only the document of this very path and name can be the one the
+            // batch made before the restart; one that merely shares its id
+            // is asked about as in a running batch.
+            if (resume && match == VellumcrestDocument::PathMatch::kSame) {
                 // Created before the restart: its upload carried the batch on.
                 state.FileIteratorChanged(batch_id);
                 resume = false;
                 continue;
             }
-            const bool deleted = GetPrivateDataHiddenFlag(nullptr, existing);
-            const QString question =
-                QString::fromLatin1(kExistingDocumentQuestion)
-                    .arg(QString::fromStdString(name),
-                         deleted ? QString::fromLatin1(kDeletedDocumentNote) : QString());
-            const PromptAnswer answer = Ask(question, PromptIcon::Question, PromptButtons::YesNo);
-            if (!IsSessionUp())
-                return false;
-            if (answer != PromptAnswer::Yes) {
-                state.RemoveFileIteratorInfo(batch_id);
+            resume = false;
+            if (!AskToSkipImportFile(existing, match, held_path, folders, name)) {
+                if (IsSessionUp())
+                    state.RemoveFileIteratorInfo(batch_id);
                 return false;
             }
             state.FileIteratorChanged(batch_id);

@@ -27,6 +27,10 @@ void CDocInterface::RecordInterruptedImportUploads()
         std::int64_t existing = 0;
         if (!FindImportDocument(*iterator, *settings, folders, name, existing) || existing == 0)
             continue;
+        // A document that only shares the file's id is not the one the batch made.
+        QString held_path;
+        if (MatchImportDocument(existing, folders, name, held_path) != VellumcrestDocument::PathMatch::kSame)
+            continue;
         CDocState::UploadInfo recorded;
         if (state.GetUploadInfo(existing, recorded))
             continue;

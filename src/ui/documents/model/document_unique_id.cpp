@@ -33,3 +33,25 @@ void VellumcrestDocument::MakeUniqueID(std::string_view path_text, std::vector<s
     pieces.pop_back();
     BuildUniqueIDFolders(name, pieces, out);
 }
+
+VellumcrestDocument::PathMatch VellumcrestDocument::MatchPath(const std::vector<std::string>& folders,
+                                                              std::string_view name,
+                                                              std::size_t folders_without_case) const
+{
+    const std::vector<std::string> held = GetPathFolders();
+    if (held.size() != folders.size())
+        return PathMatch::kOtherPath;
+    const std::string held_name = GetDocumentName();
+    bool same = held_name == name;
+    if (!same && !EqualWithoutCase(held_name, std::string(name)))
+        return PathMatch::kOtherPath;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (held[i] == folders[i])
+            continue;
+        if (!EqualWithoutCase(held[i], folders[i]))
+            return PathMatch::kOtherPath;
+        if (i >= folders_without_case)
+            same = false;
+    }
+    return same ? PathMatch::kSame : PathMatch::kCaseOnly;
+}

@@ -92,6 +92,20 @@ public:
     // leading "\" ignored), the last piece the name, at least one folder.
     static void MakeUniqueID(std::string_view path_text, std::vector<std::string>& out);
 
+    // How this document, found by the unique id of the folders and name,
+    // stands to them. The key folds case and runs its parts together, so
+    // other paths share it: "Notes.txt" beside "notes.txt" differs only in
+    // case, "x\ab\c.txt" beside "xa\b\c.txt" is another path. The first
+    // folders_without_case folders may differ in case and still count as
+    // the same.
+    enum class PathMatch {
+        kSame,
+        kCaseOnly,
+        kOtherPath,
+    };
+    PathMatch MatchPath(const std::vector<std::string>& folders, std::string_view name,
+                        std::size_t folders_without_case = 0) const;
+
 private:
     friend class VellumcrestDocumentMetadata;
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -79,7 +81,7 @@ TEST(FileIteratorWalk, ListsRegularFilesAndNeverFollowsLinksOrOpensFifos)
 // Links, FIFOs and sockets met in a backup's folders are not listed but kept
 // aside with code 3, each once, for the run's report; the regular files
 // around them are listed, and what a link points at is not walked. An
-// import leaves them out without a word.
+// import keeps them aside as well, to name them.
 TEST(FileIteratorWalk, ABackupKeepsAsideEveryEntryThatIsNeitherFileNorFolder)
 {
     for (const vc::test::SpecialEntry entry : vc::test::kEverySpecialEntry) {
@@ -99,9 +101,12 @@ TEST(FileIteratorWalk, ABackupKeepsAsideEveryEntryThatIsNeitherFileNorFolder)
         EXPECT_EQ(job.GetUnlistedFiles()[0].path, Str(special));
         EXPECT_EQ(job.GetUnlistedFiles()[0].code, 3u);
 
+        // An import keeps it aside too, for the notice that names it.
         const Iterator folder(Str(root), true, Strings{"Imports"});
         EXPECT_EQ(Sorted(folder.GetPaths()), Sorted({Str(root / "a.txt"), Str(root / "sub" / "b.txt")}));
-        EXPECT_TRUE(folder.GetUnlistedFiles().empty());
+        ASSERT_EQ(folder.GetUnlistedFiles().size(), 1u);
+        EXPECT_EQ(folder.GetUnlistedFiles()[0].path, Str(special));
+        EXPECT_FALSE(folder.GetUnlistedFiles()[0].why.empty());
     }
 }
 
@@ -190,12 +195,57 @@ TEST(FileIteratorWalk, ABackupKeepsAsideWhatItCannotListAndImportsLeaveItOut)
     vc::test::LogCapture log;
     const Iterator folder(Str(tree / "folder"), true, Strings{"D"});
     EXPECT_EQ(folder.GetPaths(), Strings{Str(tree / "folder" / "fine.txt")});
-    EXPECT_TRUE(folder.GetUnlistedFiles().empty());
+    // An import keeps them aside too, with why, to name them.
+    std::map<std::string, std::string> why;
+    for (const Iterator::UnlistedFile& file : folder.GetUnlistedFiles())
+        why[file.path] = file.why;
+    EXPECT_EQ(why, (std::map<std::string, std::string>{
+                       {Str(tree / "folder" / "name\\with backslash.txt"), "its name holds \"\\\""},
+                       {Str(tree / "folder" / "private"), "access refused"}}));
     EXPECT_TRUE(log.contains("VellumcrestFileIterator: " + Str(tree / "folder" / "name\\with backslash.txt") +
                              " left out: its name holds \"\\\""));
     const Iterator files(Strings{Str(tree / "gone.txt"), Str(tree / "locked.txt"), Str(tree / "ok.txt")},
                          Strings{"D"});
     EXPECT_EQ(files.GetPaths(), Strings{Str(tree / "ok.txt")});
+}
+
+// A name or folder below the root with a control character of any set would
+// break other users' lists: an import leaves the file out and says why; a
+// backup stores what the disk holds.
+TEST(FileIteratorWalk, AnImportLeavesOutNamesWithControlCharacters)
+{
+    const std::string names[] = {"line\nbreak.txt", "tab\tname.txt", "esc\x1B.txt", "del\x7F.txt",
+                                 "next\xC2\x85line.txt"};
+    vc::test::TempDir tree;
+    const fs::path root = tree / "root";
+    WriteFile(root / "ok.txt", 1);
+    WriteFile(root / "caf\xC3\xA9.txt", 1);
+    Strings expected_left_out;
+    for (const std::string& name : names) {
+        WriteFile(root / name, 1);
+        WriteFile(root / (name + "-folder") / "inside.txt", 1);
+        expected_left_out.push_back(Str(root / name));
+        expected_left_out.push_back(Str(root / (name + "-folder") / "inside.txt"));
+    }
+    const std::string control_reason = "its name holds a line break or another control character";
+
+    const Iterator folder(Str(root), true, Strings{"Imports"});
+    EXPECT_EQ(Sorted(folder.GetPaths()), Sorted({Str(root / "ok.txt"), Str(root / "caf\xC3\xA9.txt")}));
+    Strings left_out;
+    for (const Iterator::UnlistedFile& file : folder.GetUnlistedFiles()) {
+        left_out.push_back(file.path);
+        EXPECT_EQ(file.why, control_reason) << file.path;
+    }
+    EXPECT_EQ(Sorted(left_out), Sorted(expected_left_out));
+
+    const Iterator chosen(Strings{Str(root / names[0]), Str(root / "ok.txt")}, Strings{"Imports"});
+    EXPECT_EQ(chosen.GetPaths(), Strings{Str(root / "ok.txt")});
+    ASSERT_EQ(chosen.GetUnlistedFiles().size(), 1u);
+    EXPECT_EQ(chosen.GetUnlistedFiles()[0].why, control_reason);
+
+    const Iterator job(Strings{Str(root)}, 7, "Daily", Strings{}, "D");
+    EXPECT_EQ(job.GetPaths().size(), 2u + 2u * std::size(names));
+    EXPECT_TRUE(job.GetUnlistedFiles().empty());
 }
 
 } // namespace

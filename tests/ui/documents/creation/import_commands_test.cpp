@@ -215,8 +215,19 @@ TEST(ImportDirectory, ADirectoryWithoutFilesShowsTheBox)
             ASSERT_EQ(::mkfifo((root + "/pipe").toStdString().c_str(), 0600), 0);
         }
         f.harness.prompter.Answer(PromptAnswer::Ok);
+        if (with_others)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
         EXPECT_FALSE(f.doc.ImportDirectory(root, QString()));
-        EXPECT_EQ(f.PromptTexts(), std::vector<QString>{"There are no files in this directory."});
+        // What was left out is named first.
+        std::vector<QString> expected{"There are no files in this directory."};
+        if (with_others) {
+            ASSERT_EQ(f.PromptTexts().size(), 2u);
+            EXPECT_TRUE(f.PromptTexts()[0].contains("link.txt (a symbolic link)"))
+                << f.PromptTexts()[0].toStdString();
+            EXPECT_TRUE(f.PromptTexts()[0].contains("pipe (a pipe)")) << f.PromptTexts()[0].toStdString();
+            expected.insert(expected.begin(), f.PromptTexts()[0]);
+        }
+        EXPECT_EQ(f.PromptTexts(), expected);
         EXPECT_TRUE(f.Queue().IsEmpty());
     }
 }

@@ -62,9 +62,18 @@ public:
             std::move(settings));
     }
     // A document of that name in "Projects" exists.
+    // Its header holds the name and the folder as the batch names them.
     void Exists(const std::string& lower_name, std::int64_t id, const std::string& folder = "projects")
     {
         existing[{lower_name, folder}] = id;
+        harness.engine.script.known_objects.insert(id);
+        const std::string held_folder = folder == "projects" ? "Projects" : folder;
+        harness.engine.script.header_objects[id] = [lower_name, held_folder] {
+            auto header = std::make_unique<VellumcrestDocument>();
+            header->SetDocumentName(lower_name);
+            header->SetPathFolders({held_folder});
+            return header;
+        };
     }
     bool HasBatch(std::int64_t batch)
     {

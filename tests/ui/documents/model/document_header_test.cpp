@@ -180,6 +180,40 @@ TEST(DocumentHeader, UniqueIDKeys)
     EXPECT_EQ(key, (Strings{"only", "folders"}));
 }
 
+// The unique id folds case and runs its parts together, so the document it
+// finds may hold another path: only the same folders and name are the same
+// document; the folders the caller names as case-free may differ in case.
+TEST(DocumentHeader, MatchPathTellsTheSamePathFromOnesThatOnlyShareItsId)
+{
+    using Match = VellumcrestDocument::PathMatch;
+    VellumcrestDocument held;
+    held.SetDocumentName("c.txt");
+    held.SetPathFolders({"Projects", "x", "ab"});
+    struct Case
+    {
+        Strings folders;
+        std::string name;
+        std::size_t folders_without_case;
+        Match expected;
+    };
+    const Case cases[] = {
+        {{"Projects", "x", "ab"}, "c.txt", 0, Match::kSame},
+        {{"Projects", "x", "ab"}, "C.txt", 0, Match::kCaseOnly},
+        {{"projects", "x", "ab"}, "c.txt", 0, Match::kCaseOnly},
+        {{"projects", "x", "ab"}, "c.txt", 1, Match::kSame},
+        {{"projects", "X", "ab"}, "c.txt", 1, Match::kCaseOnly},
+        {{"projects", "x", "ab"}, "C.txt", 1, Match::kCaseOnly},
+        {{"Projects", "xa", "b"}, "c.txt", 0, Match::kOtherPath},
+        {{"Projects", "xab"}, "c.txt", 0, Match::kOtherPath},
+        {{"Projects", "x", "a"}, "bc.txt", 0, Match::kOtherPath},
+        {{"Projects", "x", "ab", "c.txt"}, "", 0, Match::kOtherPath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " in " + std::to_string(c.folders.size()) + " folders");
+        EXPECT_EQ(held.MatchPath(c.folders, c.name, c.folders_without_case), c.expected);
+    }
+}
+
 TEST(DocumentHeader, ASetterZeroesTheTextItReplaces)
 {
     VellumcrestDocument header;
