@@ -1,8 +1,10 @@
 #pragma once
 // The one gate through which a name from outside (user, office, document,
 // folder or file name) becomes part of a path on disk.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vc {
@@ -10,6 +12,19 @@ namespace vc {
 // True for a name that can only ever mean one entry inside a folder: not
 // empty, not "." or "..", no "/" or "\", no NUL or other control character.
 bool IsSafePathName(std::string_view name);
+
+// The most bytes of one name in a folder the file systems here take.
+inline constexpr std::size_t kMostFileNameBytes = 255;
+
+// stem + tail, the stem shortened at a whole UTF-8 character so the result
+// keeps within kMostFileNameBytes; tail (a mark and an extension) is kept
+// whole while it leaves room for one byte of the stem, else the end of the
+// joined name is cut instead.
+std::string FittedFileName(std::string_view stem, std::string_view tail);
+
+// name with mark inserted before its last "." (at its end without one),
+// fitted as FittedFileName does; with an empty mark, name shortened alone.
+std::string FittedFileNameWithMark(std::string_view name, std::string_view mark);
 
 // folder / name when the name is safe and the result stays directly below
 // the folder; nothing otherwise.
