@@ -328,6 +328,27 @@ TEST(PathNames, OnlySingleHarmlessNamesStayBelowTheirFolder)
     EXPECT_FALSE(vc::SafeChildPath("", "x"));
 }
 
+TEST(PathNames, ANameAFileCanCarryIsSafeWithoutC1ControlsAndWithin255Bytes)
+{
+    const struct
+    {
+        std::string name;
+        bool carried;
+    } names[] = {
+        {"report.txt", true},
+        {"..", false},
+        {"a\tb", false},
+        {"a\xC2\x85"
+         "b",
+         false},
+        {"caf\xC3\xA9", true},
+        {std::string(255, 'L'), true},
+        {std::string(256, 'L'), false},
+    };
+    for (const auto& [name, carried] : names)
+        EXPECT_EQ(vc::IsNameAFileCanCarry(name), carried) << name.substr(0, 20);
+}
+
 TEST(PathNames, AFittedNameKeepsItsTailAndWholeCharactersWithin255Bytes)
 {
     const std::string e_acute = "\xC3\xA9";

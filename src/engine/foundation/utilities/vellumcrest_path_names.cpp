@@ -16,6 +16,18 @@ bool IsSafePathName(std::string_view name)
 
 namespace {
 
+// C1 controls (U+0080 to U+009F) are 0xC2 0x80 to 0xC2 0x9F in UTF-8.
+bool HasC1Control(std::string_view name)
+{
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const auto next = static_cast<unsigned char>(name[i + 1]);
+        if (lead == 0xC2 && next >= 0x80 && next <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
 bool IsUtf8Continuation(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -33,6 +45,11 @@ std::string_view WholeCharactersWithin(std::string_view text, std::size_t most)
 }
 
 } // namespace
+
+bool IsNameAFileCanCarry(std::string_view name)
+{
+    return IsSafePathName(name) && name.size() <= kMostFileNameBytes && !HasC1Control(name);
+}
 
 std::string FittedFileName(std::string_view stem, std::string_view tail)
 {

@@ -16,6 +16,11 @@ bool IsSafePathName(std::string_view name);
 // The most bytes of one name in a folder the file systems here take.
 inline constexpr std::size_t kMostFileNameBytes = 255;
 
+// True for a name a user may give a document or folder that every member can
+// then write as a file: a safe path name (above), no C1 control character,
+// at most kMostFileNameBytes bytes of UTF-8.
+bool IsNameAFileCanCarry(std::string_view name);
+
 // stem + tail, the stem shortened at a whole UTF-8 character so the result
 // keeps within kMostFileNameBytes; tail (a mark and an extension) is kept
 // whole while it leaves room for one byte of the stem, else the end of the
