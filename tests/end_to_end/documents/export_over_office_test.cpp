@@ -192,5 +192,66 @@ TEST_F(ExportOverOffice, AlicesExportOfBobsFolderDownloadsFirstThenWritesEveryVe
     CloseWindow(alice);
 }
 
+// A name bob chose that is a single name but no file name here
+// (past the 255 bytes of one name), among good documents of the folder.
+TEST_F(ExportOverOffice, ALongNameFromBobNeverStopsOrUndoesTheExportOfTheRest)
+{
+    const std::string long_name = std::string(252, 'L') + ".txt";
+    std::unique_ptr<UserWindow> bob = OpenWindow("bob");
+    const std::vector<std::int64_t> ids = MakeDocuments(*bob, {{"A.txt", {"Projects", "Bobs"}, shared_},
+                                                               {long_name, {"Projects", "Bobs"}, shared_},
+                                                               {"Z.txt", {"Projects", "Bobs"}, shared_}});
+    ASSERT_EQ(ids.size(), 3u);
+    UploadExportedContent(*bob, ids[0], "A.txt");
+    {
+        // No work file can carry the long name: the lock is taken directly and
+        // the version uploaded from a file of a short name.
+        auto lock = std::make_unique<Action>();
+        lock->SetLock(bob->pump().NewOwnerID(), 1, {ids[1]});
+        ASSERT_TRUE(bob->pump().EnqueueAction(std::move(lock), true));
+        bob->pump().PostPumpActions();
+        ASSERT_TRUE(WaitUntil([&] { return LockOf(*bob, ids[1]).here; }, kDocumentWait));
+        ASSERT_NO_FATAL_FAILURE(
+            QueueVersionUpload(*bob, ids[1], QStringLiteral("long.txt"), ContentOfExported("long"), false));
+        ASSERT_TRUE(
+            WaitUntil([&] { return VersionStateOf(*bob, ids[1]).last_complete != 0; }, kDocumentWait));
+        ASSERT_TRUE(WaitUntil([&] { return !LockOf(*bob, ids[1]).here; }, kDocumentWait));
+        EXPECT_TRUE(Settles(bob->app));
+    }
+    UploadExportedContent(*bob, ids[2], "Z.txt");
+    CloseWindow(bob);
+
+    std::unique_ptr<UserWindow> alice = OpenWindow("alice");
+    for (const std::int64_t id : ids)
+        ASSERT_TRUE(WaitUntil([&] { return VersionStateOf(*alice, id).last_complete == 1; }, kDocumentWait));
+    COptions& options = alice->wiring().Central().GetUserOptions();
+    options.SetShowWarning(WarningShowFlag::Export, false);
+    options.SetItem(&COptions::StoredItems::automatic_download, false);
+    ASSERT_TRUE(ClickFolder(*alice, {"Projects", "Bobs"}));
+    const QString target = QString::fromStdString(data_.path().string()) + "/exported";
+    ASSERT_TRUE(QDir().mkpath(target));
+    {
+        ModalScript script;
+        script.Expect(QStringLiteral("Vellumcrest - Download Required"))
+            .Press(QStringLiteral("Download && Export"));
+        script.Expect(QStringLiteral("Select export directory...")).Run([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(target);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        // No sub-folder question: the one answer is for what the export tells at its end.
+        alice->prompter.Answer(PromptAnswer::Ok);
+        bool written = false;
+        alice->documents().ExportCommand(QString(), &written);
+        ASSERT_TRUE(WaitUntil([&] { return script.finished() && alice->prompter.asked().size() >= 1; },
+                              kDocumentWait));
+        ASSERT_TRUE(Idle(*alice));
+    }
+    EXPECT_EQ(ReadExported(target + "/Bobs/A.txt"), ContentOfExported("A.txt"));
+    EXPECT_EQ(ReadExported(target + "/Bobs/Z.txt"), ContentOfExported("Z.txt"));
+    CloseWindow(alice);
+}
+
 } // namespace
 } // namespace vc::test::export_over_office_test

@@ -328,4 +328,54 @@ TEST(PathNames, OnlySingleHarmlessNamesStayBelowTheirFolder)
     EXPECT_FALSE(vc::SafeChildPath("", "x"));
 }
 
+TEST(PathNames, ANameAFileCanCarryIsSafeWithoutC1ControlsAndWithin255Bytes)
+{
+    const struct
+    {
+        std::string name;
+        bool carried;
+    } names[] = {
+        {"report.txt", true},
+        {"..", false},
+        {"a\tb", false},
+        {"a\xC2\x85"
+         "b",
+         false},
+        {"caf\xC3\xA9", true},
+        {std::string(255, 'L'), true},
+        {std::string(256, 'L'), false},
+    };
+    for (const auto& [name, carried] : names)
+        EXPECT_EQ(vc::IsNameAFileCanCarry(name), carried) << name.substr(0, 20);
+}
+
+TEST(PathNames, AFittedNameKeepsItsTailAndWholeCharactersWithin255Bytes)
+{
+    const std::string e_acute = "\xC3\xA9";
+    std::string accented;
+    for (int i = 0; i < 130; ++i)
+        accented += e_acute;
+    const struct
+    {
+        const char* what;
+        std::string stem;
+        std::string tail;
+        std::string fitted;
+    } cases[] = {
+        {"fits as it is", "report", "(2).txt", "report(2).txt"},
+        {"stem shortened", std::string(250, 'L'), "(2).txt", std::string(248, 'L') + "(2).txt"},
+        {"cut between characters", accented, ".txt", accented.substr(0, 250) + ".txt"},
+        {"a tail too long for any stem", "ab", std::string(300, 't'), "ab" + std::string(253, 't')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fitted = vc::FittedFileName(c.stem, c.tail);
+        EXPECT_EQ(fitted, c.fitted);
+        EXPECT_LE(fitted.size(), vc::kMostFileNameBytes);
+    }
+    EXPECT_EQ(vc::FittedFileNameWithMark(std::string(252, 'L') + ".txt", "(2)"),
+              std::string(248, 'L') + "(2).txt");
+    EXPECT_EQ(vc::FittedFileNameWithMark(std::string(260, 'L'), {}), std::string(255, 'L'));
+}
+
 } // namespace

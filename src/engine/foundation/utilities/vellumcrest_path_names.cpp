@@ -30,6 +30,47 @@ bool HoldsControlCharacter(std::string_view name)
     return false;
 }
 
+namespace {
+
+bool IsUtf8Continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The longest start of text within most bytes that ends between characters.
+std::string_view WholeCharactersWithin(std::string_view text, std::size_t most)
+{
+    if (text.size() <= most)
+        return text;
+    std::size_t end = most;
+    while (end > 0 && IsUtf8Continuation(text[end]))
+        --end;
+    return text.substr(0, end);
+}
+
+} // namespace
+
+bool IsNameAFileCanCarry(std::string_view name)
+{
+    return IsSafePathName(name) && name.size() <= kMostFileNameBytes && !HoldsControlCharacter(name);
+}
+
+std::string FittedFileName(std::string_view stem, std::string_view tail)
+{
+    if (tail.size() < kMostFileNameBytes)
+        return std::string(WholeCharactersWithin(stem, kMostFileNameBytes - tail.size())) + std::string(tail);
+    const std::string joined = std::string(stem) + std::string(tail);
+    return std::string(WholeCharactersWithin(joined, kMostFileNameBytes));
+}
+
+std::string FittedFileNameWithMark(std::string_view name, std::string_view mark)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return FittedFileName(name, mark);
+    return FittedFileName(name.substr(0, dot), std::string(mark) + std::string(name.substr(dot)));
+}
+
 std::optional<std::filesystem::path> SafeChildPath(const std::filesystem::path& folder, std::string_view name)
 {
     if (folder.empty() || !IsSafePathName(name))

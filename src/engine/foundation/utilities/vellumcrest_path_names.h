@@ -1,8 +1,10 @@
 #pragma once
 // The one gate through which a name from outside (user, office, document,
 // folder or file name) becomes part of a path on disk.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vc {
@@ -16,6 +18,24 @@ bool IsSafePathName(std::string_view name);
 // next-line mark). Such a name breaks the lines of every list and message
 // that shows it.
 bool HoldsControlCharacter(std::string_view name);
+
+// The most bytes of one name in a folder the file systems here take.
+inline constexpr std::size_t kMostFileNameBytes = 255;
+
+// True for a name a user may give a document or folder that every member can
+// then write as a file: a safe path name (above), no control character of any set (below),
+// at most kMostFileNameBytes bytes of UTF-8.
+bool IsNameAFileCanCarry(std::string_view name);
+
+// stem + tail, the stem shortened at a whole UTF-8 character so the result
+// keeps within kMostFileNameBytes; tail (a mark and an extension) is kept
+// whole while it leaves room for one byte of the stem, else the end of the
+// joined name is cut instead.
+std::string FittedFileName(std::string_view stem, std::string_view tail);
+
+// name with mark inserted before its last "." (at its end without one),
+// fitted as FittedFileName does; with an empty mark, name shortened alone.
+std::string FittedFileNameWithMark(std::string_view name, std::string_view mark);
 
 // folder / name when the name is safe and the result stays directly below
 // the folder; nothing otherwise.

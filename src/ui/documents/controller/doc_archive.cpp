@@ -4,9 +4,9 @@
 // temporary folder).
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
-#include "engine/foundation/utilities/vellumcrest_path_names.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/components/text/shown_outside_name.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/controller/export_targets.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -36,7 +36,6 @@ constexpr CopyQuestions kArchiveQuestions{.refused_verb = "archive",
                                           .uploading_downloads = false};
 
 const char* const kArchiveNoLongerExists = "One of the selected documents no longer exists.";
-const char* const kArchiveNoStructure = "Unable to build temporary directory structure.\n\nArchive aborted.";
 const char* const kArchiveNeedsDownload =
     "Archive failed.\n\nOne or more of the selected documents needs to be "
     "downloaded.";
@@ -60,9 +59,16 @@ private:
     // took it over.
     bool Confirm(std::vector<std::int64_t>& ids, bool& handed_over);
     bool HandOverToDownloads(const std::vector<std::int64_t>& ids, std::uint64_t total);
-    bool Prepare(const std::vector<std::int64_t>& ids, std::uint32_t version);
+    // Leaves out of ids each document no file name can be made for.
+    bool Prepare(std::vector<std::int64_t>& ids, std::uint32_t version);
     bool WriteAndArchive(const std::vector<std::int64_t>& ids);
     void Tell(const char* text) { doc_.Ask(QString::fromLatin1(text), PromptIcon::None, PromptButtons::Ok); }
+    void TellNameChanges()
+    {
+        if (!name_changes_.empty() && doc_.IsSessionUp())
+            doc_.Ask(vc::documents::ExportNameChangesNotice(name_changes_), PromptIcon::None,
+                     PromptButtons::Ok);
+    }
     void Status(const char* text) { doc_.ports_.frame.ShowStatusMessage(QString::fromLatin1(text), {}); }
 
     CDocInterface& doc_;
@@ -71,6 +77,7 @@ private:
     QString folder_;
     std::vector<std::uint32_t> versions_;
     QStringList paths_;
+    std::vector<vc::documents::ExportNameChange> name_changes_;
 };
 
 bool CDocInterface::ArchiveDocuments(const std::vector<std::int64_t>& ids, std::int32_t version,
@@ -140,7 +147,7 @@ bool CDocInterface::ArchiveRun::HandOverToDownloads(const std::vector<std::int64
     return doc_.ConfirmDownloadContent(ids, false, true, download_and_archive, follow_ups);
 }
 
-bool CDocInterface::ArchiveRun::Prepare(const std::vector<std::int64_t>& ids, std::uint32_t version)
+bool CDocInterface::ArchiveRun::Prepare(std::vector<std::int64_t>& ids, std::uint32_t version)
 {
     folder_ = doc_.ports_.folders.MakeUniqueTempSubdir();
     if (folder_.isEmpty())
@@ -148,6 +155,7 @@ bool CDocInterface::ArchiveRun::Prepare(const std::vector<std::int64_t>& ids, st
     Status("Preparing documents for archiving...");
     // Documents of one name keep apart inside the one folder.
     vc::documents::ExportPathRegistry names(false);
+    std::vector<std::int64_t> named;
     for (const std::int64_t id : ids) {
         vellumcrest_object_info info;
         const VellumcrestDocument* document = nullptr;
@@ -159,18 +167,34 @@ bool CDocInterface::ArchiveRun::Prepare(const std::vector<std::int64_t>& ids, st
             doc_.ports_.folders.DeleteAllTempFiles(folder_);
             return false;
         }
-        const std::string name = document->GetDocumentName();
-        if (!vc::IsSafePathName(name)) {
-            LogMessage("CDocInterface::ArchiveDocuments - refused a document name");
-            Tell(kArchiveNoStructure);
-            Status(kArchiveFailed);
-            doc_.ports_.folders.DeleteAllTempFiles(folder_);
-            return false;
+        // A name another user chose that is no file name here is changed
+        // as the folder export changes it, or the document left out; the
+        // rest are archived all the same.
+        const std::string chosen = document->GetDocumentName();
+        const std::optional<vc::documents::UsableExportName> usable =
+            vc::documents::UsableExportNameOf(chosen);
+        if (!usable) {
+            LogMessage("CDocInterface::ArchiveDocuments - left out a document whose name is no file name");
+            name_changes_.push_back({.shown = ShownOutsideName(chosen), .written = std::nullopt});
+            continue;
         }
-        paths_.append(names.Claim(folder_, QString::fromStdString(name)));
+        const QString path = names.Claim(folder_, usable->name);
+        if (usable->changed) {
+            LogMessage("CDocInterface::ArchiveDocuments - changed a document name that is no file name");
+            name_changes_.push_back({.shown = ShownOutsideName(chosen),
+                                     .written = ShownOutsideName(path.mid(folder_.size()).toStdString())});
+        }
+        named.push_back(id);
+        paths_.append(path);
         versions_.push_back(version != 0 ? version
                                          : std::min(info.get_last_complete_version_id(),
                                                     info.get_last_synchronized_version_id()));
+    }
+    ids = std::move(named);
+    if (ids.empty()) {
+        TellNameChanges();
+        doc_.ports_.folders.DeleteAllTempFiles(folder_);
+        return false;
     }
     return true;
 }
@@ -205,6 +229,7 @@ bool CDocInterface::ArchiveRun::WriteAndArchive(const std::vector<std::int64_t>&
     if (doc_.ports_.dialogs.ArchiveWizard(request) == kPromptKilled)
         return false;
     doc_.ports_.folders.DeleteAllTempFiles(folder_);
+    TellNameChanges();
     if (!doc_.CanStartTransaction(true) || no_prompt_)
         return false;
     const bool marked = doc_.MarkAsRead(ids, kReadContent, 0);

@@ -3,7 +3,6 @@
 // come from other users: each must stay one name inside the chosen folder.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
-#include "engine/foundation/utilities/vellumcrest_path_names.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/ports/wait_cursor.h"
@@ -15,6 +14,8 @@
 #include "ui/shell/actions/action.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/ports/main_frame_port.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -68,18 +69,31 @@ private:
     bool HandOverToDownloads(const std::vector<std::int64_t>& ids, std::uint64_t total);
     bool ChooseTarget();
     // Where a document is written below the target, its folders and name
-    // as another user chose them (shown) and whether any had to change.
+    // as another user chose them (shown), whether any had to change and
+    // whether no name could be made of them (left out).
     struct Destination
     {
         QString directory;
         QString name;
         bool changed;
         std::string shown;
+        bool left_out;
     };
-    // Nothing, recorded as left out, when no name can be made of them.
-    std::optional<Destination> DestinationOf(const VellumcrestDocument& document);
+    Destination DestinationOf(const VellumcrestDocument& document);
+    // A document to write and where, before its name is claimed.
+    struct Planned
+    {
+        std::int64_t id;
+        std::uint32_t version;
+        Destination destination;
+    };
     enum class Placed { Written, Skipped, Stop };
-    Placed Place(std::int64_t id, bool several);
+    // Every folder the export makes is known before the first name is
+    // claimed, so a document named as a folder beside it gets a number.
+    // False ends the call.
+    bool Plan(std::int64_t id, std::vector<Planned>& planned);
+    Placed Place(const Planned& planned, bool several);
+    void LeaveOut(const Destination& destination);
     bool Write();
     void Tell(const QString& text) { doc_.Ask(text, PromptIcon::None, PromptButtons::Ok); }
     void TellNameChanges()
@@ -141,11 +155,13 @@ bool CDocInterface::ExportRun::Run(std::vector<std::int64_t> ids)
     if (!ChooseTarget())
         return false;
 
-    for (const std::int64_t id : idle) {
-        const Placed placed = Place(id, idle.size() > 1);
-        if (placed == Placed::Stop)
+    std::vector<Planned> planned;
+    for (const std::int64_t id : idle)
+        if (!Plan(id, planned))
             return false;
-    }
+    for (const Planned& one : planned)
+        if (Place(one, idle.size() > 1) == Placed::Stop)
+            return false;
     if (recorded_ids_.empty()) {
         TellNameChanges();
         return false;
@@ -213,7 +229,7 @@ bool CDocInterface::ExportRun::ChooseTarget()
     return true;
 }
 
-std::optional<CDocInterface::ExportRun::Destination>
+CDocInterface::ExportRun::Destination
 CDocInterface::ExportRun::DestinationOf(const VellumcrestDocument& document)
 {
     // Folders and names come from other users: one that is no single name
@@ -228,51 +244,66 @@ CDocInterface::ExportRun::DestinationOf(const VellumcrestDocument& document)
     std::vector<std::string> chosen_names(folders.begin() + static_cast<std::ptrdiff_t>(first_folder),
                                           folders.end());
     chosen_names.push_back(document.GetDocumentName());
-    Destination destination{.directory = target_, .name = {}, .changed = false, .shown = {}};
+    Destination destination{
+        .directory = target_, .name = {}, .changed = false, .shown = {}, .left_out = false};
     for (std::size_t i = 0; i < chosen_names.size(); ++i)
         destination.shown += (i == 0 ? "" : "/") + chosen_names[i];
     for (std::size_t i = 0; i < chosen_names.size(); ++i) {
-        const std::string& chosen = chosen_names[i];
-        QString usable = QString::fromStdString(chosen);
-        if (!vc::IsSafePathName(chosen)) {
-            destination.changed = true;
-            usable = FileNameSafeText(usable);
-            if (!vc::IsSafePathName(usable.toStdString())) {
-                LogMessage("CDocInterface::ExportDocuments - left out a document whose folder or name is no "
-                           "file name");
-                name_changes_.push_back(
-                    {.shown = ShownOutsideName(destination.shown), .written = std::nullopt});
-                return std::nullopt;
-            }
+        const std::optional<vc::documents::UsableExportName> usable =
+            vc::documents::UsableExportNameOf(chosen_names[i]);
+        if (!usable) {
+            LogMessage("CDocInterface::ExportDocuments - left out a document whose folder or name is no "
+                       "file name");
+            destination.left_out = true;
+            return destination;
         }
+        destination.changed = destination.changed || usable->changed;
         if (i + 1 < chosen_names.size())
-            destination.directory += usable + QLatin1Char('/');
+            destination.directory += usable->name + QLatin1Char('/');
         else
-            destination.name = usable;
+            destination.name = usable->name;
     }
     return destination;
 }
 
-CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(std::int64_t id, bool several)
+bool CDocInterface::ExportRun::Plan(std::int64_t id, std::vector<Planned>& planned)
 {
     vellumcrest_object_info info;
     if (!doc_.FetchObjectInfo(info, false, id, kExportManyHeaderAndSummary)) {
         Tell(QString::fromLatin1(kExportManyNoLongerExists));
         Status(words_.failed);
-        return Placed::Stop;
+        return false;
     }
     if (!doc_.IsSessionUp())
-        return Placed::Stop;
+        return false;
     const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
     if (document == nullptr) {
         Tell(QString::fromLatin1(kExportManyNoLongerExists));
         Status(words_.failed);
-        return Placed::Stop;
+        return false;
     }
 
-    const std::optional<Destination> destination = DestinationOf(*document);
-    if (!destination)
+    // A document left out keeps its place, so the notice names the
+    // documents in the order they were chosen.
+    Destination destination = DestinationOf(*document);
+    if (!destination.left_out)
+        paths_.ReserveFolders(target_, destination.directory);
+    planned.push_back({.id = id, .version = NewestLocalVersion(info), .destination = std::move(destination)});
+    return true;
+}
+
+void CDocInterface::ExportRun::LeaveOut(const Destination& destination)
+{
+    name_changes_.push_back({.shown = ShownOutsideName(destination.shown), .written = std::nullopt});
+}
+
+CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(const Planned& planned, bool several)
+{
+    const Destination* const destination = &planned.destination;
+    if (destination->left_out) {
+        LeaveOut(*destination);
         return Placed::Skipped;
+    }
     const QString& directory = destination->directory;
     if (const int error = vc::documents::MakeExportDirectory(directory); error != 0) {
         const char* text = error == ENAMETOOLONG ? kExportManyPathTooLong : kExportManyNoStructure;
@@ -281,7 +312,10 @@ CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(std::int64_t id
         return Placed::Stop;
     }
 
-    const QString path = paths_.Claim(directory, destination->name);
+    QString path = paths_.Claim(directory, destination->name);
+    // A folder already there is no file to overwrite: the next number is.
+    while (QFileInfo(path).isDir())
+        path = paths_.Claim(directory, destination->name);
     if (FileExists(path.toStdString())) {
         if (no_to_all_)
             return Placed::Skipped;
@@ -308,6 +342,14 @@ CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(std::int64_t id
                 VC_FATAL("CDocInterface::ExportDocuments");
             }
         }
+    } else if (const int error = vc::documents::ProbeNewExportFile(path); error != 0) {
+        // One file that cannot be written is left out; the write of the
+        // others would otherwise stop at it and remove what it wrote.
+        LogMessageFormat("CDocInterface::ExportDocuments - left out a document whose file cannot be written "
+                         "- errno = %d",
+                         error);
+        LeaveOut(*destination);
+        return Placed::Skipped;
     }
     if (destination->changed) {
         LogMessage("CDocInterface::ExportDocuments - changed a folder or document name that is no file name");
@@ -315,8 +357,8 @@ CDocInterface::ExportRun::Placed CDocInterface::ExportRun::Place(std::int64_t id
         name_changes_.push_back({.shown = ShownOutsideName(destination->shown),
                                  .written = ShownOutsideName(written.toStdString())});
     }
-    recorded_ids_.push_back(id);
-    recorded_versions_.push_back(NewestLocalVersion(info));
+    recorded_ids_.push_back(planned.id);
+    recorded_versions_.push_back(planned.version);
     recorded_paths_.append(path);
     return Placed::Written;
 }

@@ -34,8 +34,25 @@ inline constexpr char kMoreExportNamesChanged[] = "and %1 more";
 // The notice for the changes, named in the order given.
 QString ExportNameChangesNotice(const std::vector<ExportNameChange>& changes);
 
-// The name with "(number)" before its last "." (at its end without one).
+// The name with "(number)" before its last "." (at its end without one),
+// its stem shortened so it stays one file name.
 QString NumberedExportName(const QString& name, int number);
+
+// The name shortened, its extension kept, to the bytes one file name may
+// have; unchanged when it fits.
+QString FittedExportName(const QString& name);
+
+// A folder or document name another user chose, as one file name here.
+struct UsableExportName
+{
+    QString name;
+    bool changed;
+};
+
+// chosen itself when it is one file name here; else its control and reserved
+// characters turned into "-" and it shortened, its extension kept, to the
+// bytes of one name; nothing when even that is no name.
+std::optional<UsableExportName> UsableExportNameOf(const std::string& chosen);
 
 // The paths one call has written to so far; a name that would land on one of
 // them gets the first free number from 2 on.
@@ -48,6 +65,10 @@ public:
     // The path the document is written to (directory ends in "/"), recorded.
     QString Claim(const QString& directory, const QString& name);
 
+    // Records each folder of directory below target (both end in "/") as
+    // taken, so a document named as a folder beside it gets a number.
+    void ReserveFolders(const QString& target, const QString& directory);
+
 private:
     bool IsTaken(const QString& path) const;
 
@@ -58,5 +79,9 @@ private:
 // Makes the folder and its missing parents (0700); a bare root is only
 // checked. 0, or the errno value that stopped it.
 int MakeExportDirectory(const QString& path);
+
+// Creates and removes a new file at path, so one that cannot be written is
+// known before the write of all of them starts. 0, or the errno value.
+int ProbeNewExportFile(const QString& path);
 
 } // namespace vc::documents

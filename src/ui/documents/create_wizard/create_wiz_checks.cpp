@@ -1,5 +1,7 @@
 #include "ui/documents/create_wizard/create_wiz_checks.h"
 
+#include "engine/foundation/utilities/vellumcrest_path_names.h"
+
 #include <QFileInfo>
 #include <QStringList>
 
@@ -18,6 +20,24 @@ QString ListOfCharacters(std::u16string_view characters)
     for (const char16_t character : characters)
         list.append(QString(QChar(character)));
     return list.join(QLatin1Char(' '));
+}
+
+QString DocumentNameProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("The document name cannot be empty");
+    if (ContainsAnyOf(name, kDocumentNameForbidden))
+        return QStringLiteral("A document name cannot contain the following characters:\n\n    ") +
+               ListOfCharacters(kDocumentNameForbidden);
+    // Every member writes the document under this name: one their file
+    // names refuse would leave it unusable to all of them.
+    const std::string bytes = name.toStdString();
+    if (bytes.size() > vc::kMostFileNameBytes)
+        return QStringLiteral("The document name is too long: a file name can have at most %1 bytes")
+            .arg(vc::kMostFileNameBytes);
+    if (!vc::IsNameAFileCanCarry(bytes))
+        return QStringLiteral("A document name cannot be \".\" or \"..\" or contain control characters");
+    return {};
 }
 
 QString ExtensionOf(const QString& name)

@@ -12,6 +12,10 @@ inline constexpr std::u16string_view kFolderNameForbidden = u"/:*?\"<>|";
 bool ContainsAnyOf(const QString& text, std::u16string_view characters);
 // The characters in order, separated by single blanks.
 QString ListOfCharacters(std::u16string_view characters);
+// Why the typed name cannot be a document's name, empty when it can: it is
+// empty, holds a forbidden character, or is no name a file can carry for
+// every member (".", "..", a control character, past 255 bytes of UTF-8).
+QString DocumentNameProblem(const QString& name);
 // The text after the last '.', empty when there is none.
 QString ExtensionOf(const QString& name);
 // Whether the path is the folder or lies below it, decided on canonical

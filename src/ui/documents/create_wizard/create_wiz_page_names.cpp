@@ -231,14 +231,8 @@ int CCreateWizPageNames::OnWizardNext()
 bool CCreateWizPageNames::ValidateName(const QString& name)
 {
     const QString title = QStringLiteral("Invalid Document Name");
-    if (name.isEmpty()) {
-        WarnAtField(name_, title, QStringLiteral("The document name cannot be empty"));
-        return false;
-    }
-    if (ContainsAnyOf(name, kDocumentNameForbidden)) {
-        WarnAtField(name_, title,
-                    QStringLiteral("A document name cannot contain the following characters:\n\n    ") +
-                        ListOfCharacters(kDocumentNameForbidden));
+    if (const QString problem = DocumentNameProblem(name); !problem.isEmpty()) {
+        WarnAtField(name_, title, problem);
         return false;
     }
     // The name the page started with: the settings' name, or the file's own

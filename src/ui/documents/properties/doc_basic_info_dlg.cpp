@@ -240,14 +240,8 @@ bool CDocBasicInfoDlg::ValidateName()
 {
     const QString title = QStringLiteral("Invalid Document Name");
     const QString name = name_->text();
-    if (name.isEmpty()) {
-        WarnAtField(name_, title, QStringLiteral("The document name cannot be empty"));
-        return false;
-    }
-    if (ContainsAnyOf(name, kDocumentNameForbidden)) {
-        WarnAtField(name_, title,
-                    QStringLiteral("A document name cannot contain the following characters:\n\n    ") +
-                        ListOfCharacters(kDocumentNameForbidden));
+    if (const QString problem = DocumentNameProblem(name); !problem.isEmpty()) {
+        WarnAtField(name_, title, problem);
         return false;
     }
     VellumcrestDocument& header = Header();

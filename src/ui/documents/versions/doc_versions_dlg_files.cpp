@@ -1,6 +1,7 @@
 // The versions dialog's clear files: written once per version for View and
 // Compare, read-only, and handed to secure deletion when the dialog closes.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_path_names.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/snapshots/vellumcrest_object_version_info.h"
@@ -35,13 +36,15 @@ bool VersionsNamePartsOf(const vellumcrest_object_info& info, VersionsNameParts&
     return true;
 }
 
-// "<base> <middle>.<extension>", without the dot when there is no extension.
+// "<base> <middle>.<extension>", without the dot when there is no extension;
+// the base shortened so a long document name with the middle added is
+// still one file name.
 QString VersionsFileName(const VersionsNameParts& parts, const QString& middle)
 {
-    QString name = parts.base + QLatin1Char(' ') + middle;
+    QString tail = QLatin1Char(' ') + middle;
     if (!parts.extension.isEmpty())
-        name += QLatin1Char('.') + parts.extension;
-    return name;
+        tail += QLatin1Char('.') + parts.extension;
+    return QString::fromStdString(vc::FittedFileName(parts.base.toStdString(), tail.toStdString()));
 }
 
 class VersionsWaitCursor

@@ -64,13 +64,14 @@ void KeepToOwner(std::string folder)
 }
 
 // "report.doc" and 2 make "report(2).doc"; without a dot the number ends it.
+// The part before the dot is shortened when the number would take the name
+// past the bytes of one file name.
 QString NumberedName(const QString& name, int number)
 {
     if (number == 0)
         return name;
-    const QString mark = QStringLiteral("(%1)").arg(number);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name + mark : name.left(dot) + mark + name.mid(dot);
+    const std::string mark = "(" + std::to_string(number) + ")";
+    return QString::fromStdString(vc::FittedFileNameWithMark(name.toStdString(), mark));
 }
 
 } // namespace

@@ -90,5 +90,31 @@ TEST(ArchiveDocuments, TheWizardClosedFromOutsideLeavesTheFolderAnyOtherEndWipes
     }
 }
 
+// A name another user chose that is no file name here (or is
+// past the 255 bytes of one name) must not stop the archive of the others,
+// just as the folder export goes on.
+TEST(ArchiveDocuments, ANameFromAnotherUserThatIsNoFileNameNeverStopsTheRest)
+{
+    const std::vector<std::string> names = {"../../escape.txt", "Line\nbreak.txt", "..",
+                                            std::string(252, 'L') + ".txt"};
+    for (const std::string& bad : names) {
+        SCOPED_TRACE(bad.substr(0, 20));
+        WorkWithFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.Know(1, {.name = "A.odt"});
+        f.Know(2, {.name = bad});
+        f.Know(3, {.name = "Z.odt"});
+        f.dialogs.archive_answer = kPromptOk;
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+
+        f.doc.ArchiveDocuments({1, 2, 3}, 0, nullptr, false);
+
+        ASSERT_EQ(f.dialogs.archive_requests.size(), 1u) << "the archive of A.odt and Z.odt was stopped";
+        for (const QString& path : f.dialogs.archive_requests[0].file_paths)
+            for (const QString& part : path.split('/'))
+                EXPECT_LE(part.toUtf8().size(), 255) << path.toStdString();
+    }
+}
+
 } // namespace
 } // namespace vc::test::archive_test

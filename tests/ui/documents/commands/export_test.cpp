@@ -421,6 +421,80 @@ TEST(ExportDocuments, NamesFromOtherUsersAreChangedOrLeftOutAndNeverStopTheRest)
     }
 }
 
+// Names another user gives that are single file names here but
+// still cannot all be written side by side: a document named as a sibling
+// folder, and a name (or a numbered name) past the 255 bytes of one name.
+TEST(ExportDocuments, NamesThatAreFileNamesButCannotBeWrittenTogetherNeverStopTheRest)
+{
+    const std::string long_name = std::string(252, 'L') + ".txt"; // 256 bytes: one past the limit
+    const std::string fits = std::string(125, 'F') + "-" + std::string(124, 'F') + ".txt"; // 254 bytes
+    const std::string fits_changed = std::string(125, 'F') + "\n" + std::string(124, 'F') + ".txt";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::vector<std::string>>> documents;
+        // A numbered name is no change to tell; a shortened or replaced one is.
+        bool notice;
+    };
+    const std::vector<Case> cases = {
+        {"a document named as the folder beside it",
+         {{"A.txt", {"Shared"}},
+          {"Reports", {"Shared"}},
+          {"In.txt", {"Shared", "Reports"}},
+          {"Z.txt", {"Shared"}}},
+         false},
+        {"the folder first, then the document of its name",
+         {{"A.txt", {"Shared"}},
+          {"In.txt", {"Shared", "Reports"}},
+          {"Reports", {"Shared"}},
+          {"Z.txt", {"Shared"}}},
+         false},
+        {"a name past 255 bytes",
+         {{"A.txt", {"Shared"}}, {long_name, {"Shared"}}, {"Z.txt", {"Shared"}}},
+         true},
+        {"a legal name numbered past 255 bytes",
+         {{"A.txt", {"Shared"}}, {fits, {"Shared"}}, {fits_changed, {"Shared"}}, {"Z.txt", {"Shared"}}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportFixture f;
+        ASSERT_TRUE(f.Begin());
+        std::vector<std::int64_t> ids;
+        std::int64_t id = 1;
+        for (const auto& [name, folders] : c.documents) {
+            f.Know(id, {.name = name, .folders = folders});
+            ids.push_back(id++);
+        }
+        const QString target = f.Target();
+        const QStringList folder_path{"Shared"};
+        if (c.notice)
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.dialogs.overwrite_answers = {kIdYes, kIdYes};
+        bool written = false;
+        f.doc.ExportDocuments(ids, &folder_path, target, &written, ExportMode::Export);
+
+        // The real reconstruction stops at the first file it cannot open
+        // and wipes every file already written: each path handed to it must
+        // be writable beside the others.
+        ASSERT_EQ(f.requests.size(), 1u);
+        const std::vector<std::string>& paths = f.requests.front().paths;
+        for (const std::string& path : paths) {
+            for (const QString& part : QString::fromStdString(path).split('/'))
+                EXPECT_LE(part.toUtf8().size(), 255) << path;
+            for (const std::string& other : paths)
+                EXPECT_NE(other.rfind(path + "/", 0), 0u) << path << " is a file and the folder of " << other;
+        }
+        // The folder was empty: nothing there is the user's to overwrite.
+        EXPECT_TRUE(f.dialogs.overwrite_prompts.empty());
+        // A, Z and whatever else was written are there; the rest named as changed or left out.
+        EXPECT_TRUE(QFile::exists(target + "Shared/A.txt"));
+        EXPECT_TRUE(QFile::exists(target + "Shared/Z.txt"));
+        EXPECT_EQ(paths.size(), c.documents.size()) << "every document is written under some name";
+        EXPECT_EQ(f.PromptTexts().size(), c.notice ? 1u : 0u);
+    }
+}
+
 TEST(ExportDocuments, TheNoticeNamesTwentyChangesAndCountsTheRest)
 {
     std::vector<vc::documents::ExportNameChange> changes;

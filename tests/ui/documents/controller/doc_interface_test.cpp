@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,6 +239,40 @@ TEST_F(DocInterfaceTest, CanOpenFileProbesAndAsksOnlyForAHeldFile)
             EXPECT_EQ(asked[i].text, kOpenElsewhereText.arg(c.path, reason));
             EXPECT_EQ(asked[i].icon, PromptIcon::Warning);
             EXPECT_EQ(asked[i].buttons, c.with_cancelled ? PromptButtons::YesNoCancel : PromptButtons::YesNo);
+        }
+    }
+}
+
+// A folder, a link or a pipe where the file should be is no file another
+// program holds: asking the user to close it and retry would never end.
+TEST_F(DocInterfaceTest, CanOpenFileSaysWhenThePathIsNoRegularFile)
+{
+    const QString folder = targets_folder + "folder.doc";
+    const QString link = targets_folder + "link.doc";
+    const QString pipe = targets_folder + "pipe.doc";
+    const QString target = targets_folder + "target.doc";
+    WriteText(target, "x");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(symlink(target.toStdString().c_str(), link.toStdString().c_str()), 0);
+    ASSERT_EQ(mkfifo(pipe.toStdString().c_str(), 0600), 0);
+    const QString reason = QStringLiteral("It must be closed.");
+    for (const QString& path : {folder, link, pipe}) {
+        SCOPED_TRACE(path.toStdString());
+        for (const int mode :
+             {CDocInterface::kOpenExclusive, CDocInterface::kOpenRead, CDocInterface::kOpenWrite}) {
+            const std::size_t asked_before = harness.prompter.asked().size();
+            harness.prompter.Answer(PromptAnswer::Ok);
+            bool cancelled = true;
+            EXPECT_FALSE(doc.CanOpenFile(mode, path, &reason, &cancelled));
+            EXPECT_FALSE(cancelled);
+            const auto& asked = harness.prompter.asked();
+            ASSERT_EQ(asked.size(), asked_before + 1);
+            EXPECT_EQ(
+                asked.back().text,
+                QStringLiteral("The following is not a regular file (it is a folder, a link or a special "
+                               "file), so it cannot be used as the document's file:\n\n%1")
+                    .arg(path));
+            EXPECT_EQ(asked.back().buttons, PromptButtons::Ok);
         }
     }
 }

@@ -127,6 +127,11 @@ TEST(CreateWizPageNames, LeavingChecksTheNameAndTheFolder)
 {
     const QString name_title = QStringLiteral("Invalid Document Name");
     const QString folder_title = QStringLiteral("Invalid Folder");
+    const QString no_file_name =
+        QStringLiteral("A document name cannot be \".\" or \"..\" or contain control characters");
+    const QString too_long =
+        QStringLiteral("The document name is too long: a file name can have at most 255 bytes");
+    const std::string long_name = std::string(252, 'L') + ".txt";
     const struct
     {
         const char* what;
@@ -160,6 +165,18 @@ TEST(CreateWizPageNames, LeavingChecksTheNameAndTheFolder)
          name_title,
          QStringLiteral(
              "A document name cannot contain the following characters:\n\n    \\ / : * ? \" < > |")},
+        // Names every member's files would refuse: refused here, at the field.
+        {"two dots", "..", nullptr, {}, kIdNamesName, name_title, no_file_name},
+        {"a tab", "a\tb.txt", nullptr, {}, kIdNamesName, name_title, no_file_name},
+        {"a C1 control",
+         "a\xC2\x85"
+         "b.txt",
+         nullptr,
+         {},
+         kIdNamesName,
+         name_title,
+         no_file_name},
+        {"past 255 bytes", long_name.c_str(), nullptr, {}, kIdNamesName, name_title, too_long},
         {"another extension, kept", "memo.doc", nullptr, {PromptAnswer::No}, kIdNamesName, {}, {}},
         {"another extension, changed", "memo.doc", nullptr, {PromptAnswer::Yes}, 0, {}, {}},
         {"the extension's case", "Memo.TXT", nullptr, {}, 0, {}, {}},
@@ -187,7 +204,7 @@ TEST(CreateWizPageNames, LeavingChecksTheNameAndTheFolder)
         int page = -1;
         CreateWizPage::FieldWarning warning;
         auto& step = bench.office.modal.Expect().Run([&](QWidget* modal) {
-            Line(modal, kIdNamesName)->setText(QString::fromLatin1(c.name));
+            Line(modal, kIdNamesName)->setText(QString::fromUtf8(c.name));
             if (c.folder_text != nullptr)
                 Line(modal, kIdNamesFolderEdit)->setText(QString::fromLatin1(c.folder_text));
             static_cast<CCreateWizDlg*>(modal)->PressNext();

@@ -361,6 +361,36 @@ TEST(DocBasicInfoDlg, OkRefusesBadNamesAndFoldersAndAsksAboutTheExtension)
     }
 }
 
+// A rename to a name no file can carry (".", "..", a control
+// character, past the 255 bytes of one name) would be stored and reach every
+// member, whose View, Check Out and work files then refuse it: refused at the field.
+TEST(DocBasicInfoDlg, OkRefusesNamesNoFileCanCarry)
+{
+    const std::vector<QString> names = {QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a\tb"),
+                                        QStringLiteral("a\x01"
+                                                       "b"),
+                                        QString(300, QLatin1Char('L'))};
+    for (const QString& typed : names) {
+        SCOPED_TRACE(typed.left(10).toStdString());
+        BasicInfoBench bench("readme");
+        bool was_open_after_ok = false;
+        bench.script.Expect(kTitle).Run([&](QWidget* modal) {
+            NameOf(modal)->setText(typed);
+            Page(modal).MarkModified();
+            ClickOk(modal);
+            was_open_after_ok = modal->isVisible();
+            if (was_open_after_ok) {
+                EXPECT_EQ(Page(modal).LastWarning().control_id, kIdBasicInfoName);
+                Page(modal).EndDialog(kIdCancel);
+            }
+        });
+        CDocBasicInfoDlg page(bench.context);
+        page.DoModal();
+        EXPECT_TRUE(was_open_after_ok) << "stored as " << bench.Header().GetDocumentName().substr(0, 20);
+        EXPECT_EQ(bench.Header().GetDocumentName(), "readme");
+    }
+}
+
 TEST(DocBasicInfoDlg, OkWritesNameFoldersDescriptionAndTypedStatus)
 {
     BasicInfoBench bench;

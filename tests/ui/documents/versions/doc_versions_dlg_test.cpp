@@ -432,6 +432,24 @@ TEST(DocVersionsDlg, AMissingVersionAsksForADownloadAndAFailedLaunchSaysSo)
     EXPECT_EQ(bench.services.prompter.asked()[1].text, QString::fromLatin1(kVersionsLaunchFailed));
 }
 
+// A document name that is a legal file name (254 bytes) is
+// pushed past the 255 bytes of one name by " (version 2)"; View must still
+// show the version, under a shortened name.
+TEST(DocVersionsDlg, ViewOfALegalLongNameShowsTheVersionOrSaysWhy)
+{
+    VersionsBench bench;
+    static_cast<VellumcrestDocument*>(bench.info.header_object.get())
+        ->SetDocumentName(std::string(250, 'L') + ".txt");
+    bench.Run([](CDocVersionsDlg& dialog) {
+        Select(dialog, {1});
+        dialog.OnView();
+    });
+    ASSERT_EQ(bench.services.launches.size(), 1u) << "View did nothing and said nothing";
+    const QString shown = QFileInfo(bench.services.launches[0].path).fileName();
+    EXPECT_LE(shown.toUtf8().size(), 255);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" (version 2).txt"))) << shown.toStdString();
+}
+
 TEST(DocVersionsDlg, AFileTheUserWillNotCloseKeepsTheDialogOpen)
 {
     VersionsBench bench;
