@@ -23,8 +23,8 @@ bool HoldsControlCharacter(std::string_view name);
 inline constexpr std::size_t kMostFileNameBytes = 255;
 
 // True for a name a user may give a document or folder that every member can
-// then write as a file: a safe path name (above), no control character of any set (below),
-// at most kMostFileNameBytes bytes of UTF-8.
+// then write as a file: a safe path name and no control character of any set
+// (both above), at most kMostFileNameBytes bytes of UTF-8.
 bool IsNameAFileCanCarry(std::string_view name);
 
 // stem + tail, the stem shortened at a whole UTF-8 character so the result
