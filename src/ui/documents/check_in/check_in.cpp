@@ -5,6 +5,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
+#include "ui/components/shell/open_regular_file.h"
 #include "ui/documents/check_in/check_in_upload.h"
 #include "ui/documents/commands/doc_command_pattern.h"
 #include "ui/documents/prompts/check_in_options_dialog.h"
@@ -42,14 +43,9 @@ QString WithPath(const char* format, const std::string& path)
 // Opened for the upload's sequential read; the descriptor goes to the stream.
 vc::platform::File OpenForUpload(const std::string& path, std::uint64_t& size)
 {
-    vc::platform::File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status
-    {
-    };
-    if (!file.is_open() || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode))
-        return vc::platform::File();
-    static_cast<void>(::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL));
-    size = static_cast<std::uint64_t>(status.st_size);
+    vc::platform::File file = vc::shell::OpenRegularFileToRead(path, size);
+    if (file.is_open())
+        static_cast<void>(::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL));
     return file;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/shell/open_regular_file.h"
 #include "ui/documents/commands/doc_command_pattern.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -117,11 +118,9 @@ bool CDocInterface::ResumeTransfers(const std::vector<std::int64_t>& ids, bool& 
             continue;
         }
 
-        vc::platform::File source(::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat status
-        {
-        };
-        if (!source.is_open() || ::fstat(source.fd(), &status) != 0) {
+        std::uint64_t source_size = 0;
+        vc::platform::File source = vc::shell::OpenRegularFileToRead(path.toStdString(), source_size);
+        if (!source.is_open()) {
             Ask(QString::asprintf("The following file could not be opened for resuming:\n\n%s",
                                   qUtf8Printable(path)),
                 PromptIcon::Warning, PromptButtons::Ok);
@@ -130,7 +129,7 @@ bool CDocInterface::ResumeTransfers(const std::vector<std::int64_t>& ids, bool& 
         if (upload.copy_job_id == 0) {
             std::uint64_t recorded_size = 0;
             if (!vc::documents::NewestVersionRecordedSize(info, recorded_size) ||
-                recorded_size != static_cast<std::uint64_t>(status.st_size)) {
+                recorded_size != source_size) {
                 // A caller that can offer another way on (dropping the
                 // unfinished version) takes the document back instead.
                 if (changed_sources != nullptr) {
