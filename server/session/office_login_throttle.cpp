@@ -42,6 +42,7 @@ void office_login_throttle::make_room(table& entries, clock_type::time_point now
 }
 
 std::chrono::milliseconds office_login_throttle::fail_in(table& entries, const std::string& key,
+                                                         std::uint32_t free_failures,
                                                          clock_type::time_point now)
 {
     auto found = entries.find(key);
@@ -55,8 +56,12 @@ std::chrono::milliseconds office_login_throttle::fail_in(table& entries, const s
     }
     entry& e = found->second;
     ++e.failures;
+    if (e.failures <= free_failures) {
+        e.not_before = now;
+        return std::chrono::milliseconds(0);
+    }
     std::chrono::milliseconds delay = limits_.first_delay;
-    for (std::uint32_t i = 1; i < e.failures && delay < limits_.longest_delay; ++i)
+    for (std::uint32_t i = free_failures + 1; i < e.failures && delay < limits_.longest_delay; ++i)
         delay *= 2;
     delay = std::min(delay, limits_.longest_delay);
     e.not_before = now + delay;
@@ -66,7 +71,8 @@ std::chrono::milliseconds office_login_throttle::fail_in(table& entries, const s
 std::chrono::milliseconds office_login_throttle::failed(const std::string& user, const std::string& peer)
 {
     const clock_type::time_point now = now_();
-    return std::max(fail_in(users_, user, now), fail_in(peers_, peer, now));
+    return std::max(fail_in(users_, user, limits_.free_user_failures, now),
+                    fail_in(peers_, peer, limits_.free_peer_failures, now));
 }
 
 void office_login_throttle::succeeded(const std::string& user)

@@ -1,7 +1,9 @@
 #pragma once
-// Slows down pass-phrase guessing across connections: every failed proof
-// makes the next one for the same user name, and for the same peer address,
-// wait longer (doubling from a first delay up to a longest one). A proof
+// Slows down pass-phrase guessing across connections: past a few failures
+// allowed at once (a person who mistypes and types again at once is let in),
+// every failed proof makes the next one for the same user name, and for the
+// same peer address, wait longer (doubling from a first delay up to a
+// longest one). A proof
 // that arrives before its wait is over is refused without being checked, so
 // reconnecting buys a guesser nothing.
 //
@@ -24,6 +26,10 @@ struct login_throttle_limits
     std::chrono::milliseconds longest_delay{std::chrono::minutes(1)};
     // Entries kept for user names, and as many again for peer addresses.
     std::size_t tracked_limit = 4096;
+    // Failures that cost no wait yet: for one name, and for one address
+    // (which many users behind one router share).
+    std::uint32_t free_user_failures = 3;
+    std::uint32_t free_peer_failures = 10;
 };
 
 class office_login_throttle
@@ -56,7 +62,8 @@ private:
 
     std::chrono::milliseconds wait_in(const table& entries, const std::string& key,
                                       clock_type::time_point now) const;
-    std::chrono::milliseconds fail_in(table& entries, const std::string& key, clock_type::time_point now);
+    std::chrono::milliseconds fail_in(table& entries, const std::string& key, std::uint32_t free_failures,
+                                      clock_type::time_point now);
     void make_room(table& entries, clock_type::time_point now);
     bool forgotten(const entry& e, clock_type::time_point now) const;
 

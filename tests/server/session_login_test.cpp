@@ -206,7 +206,7 @@ public:
 TEST_F(OfficeSession, FailedLoginsSlowTheNextProofForTheNameAndTheAddressAcrossConnections)
 {
     using std::chrono::milliseconds;
-    throttling_host host({milliseconds(1000), milliseconds(8000), 64});
+    throttling_host host({milliseconds(1000), milliseconds(8000), 64, 0, 0});
     vc::test::LogCapture log;
     const auto attempt = [&](const char* user, const char* passphrase) {
         connection c = connect(&host);
@@ -238,12 +238,43 @@ TEST_F(OfficeSession, FailedLoginsSlowTheNextProofForTheNameAndTheAddressAcrossC
     EXPECT_EQ(host.throttle.wait_before("alice", host.peer), milliseconds(0)) << "a login forgets the name";
 }
 
+// A person who mistypes and types the pass phrase again at once is let in:
+// the first failures of a name, and more of an address that many users
+// share, cost no wait; the next one does.
+TEST_F(OfficeSession, AFewFailedLoginsCostNoWaitAndTheNextOneDoes)
+{
+    using std::chrono::milliseconds;
+    throttling_host host({milliseconds(1000), milliseconds(8000), 64, 2, 3});
+    const auto attempt = [&](const char* user, const char* passphrase) {
+        connection c = connect(&host);
+        EXPECT_TRUE(c.client->handshake());
+        const office_test_client::login_result result = c.client->login("office", user, passphrase);
+        EXPECT_TRUE(result.answered);
+        return result.success;
+    };
+    EXPECT_FALSE(attempt("alice", "mistyped"));
+    EXPECT_TRUE(attempt("alice", kAlicePassphrase)) << "one mistype costs no wait";
+
+    EXPECT_FALSE(attempt("alice", "guess"));
+    EXPECT_FALSE(attempt("alice", "guess"));
+    EXPECT_EQ(host.throttle.wait_before("alice", "elsewhere"), milliseconds(0)) << "two free failures";
+    EXPECT_FALSE(attempt("alice", "guess"));
+    EXPECT_EQ(host.throttle.wait_before("alice", "elsewhere"), milliseconds(1000)) << "the third one waits";
+
+    // The address had 1 + 3 failures: its allowance of 3 is spent.
+    EXPECT_EQ(host.throttle.wait_before("bob", host.peer), milliseconds(1000));
+    host.peer = "192.0.2.9";
+    EXPECT_FALSE(attempt("bob", "guess"));
+    EXPECT_EQ(host.throttle.wait_before("bob", host.peer), milliseconds(0))
+        << "another address, another name";
+}
+
 // A flood of made-up names and addresses cannot grow the table past its limit.
 TEST_F(OfficeSession, TheTableOfFailedLoginsStaysWithinItsLimit)
 {
     using std::chrono::milliseconds;
     vc::office::office_login_throttle::clock_type::time_point now{};
-    vc::office::office_login_throttle throttle({milliseconds(1000), milliseconds(60000), 16},
+    vc::office::office_login_throttle throttle({milliseconds(1000), milliseconds(60000), 16, 0, 0},
                                                [&] { return now; });
     for (int i = 0; i < 1000; ++i) {
         throttle.failed("name" + std::to_string(i), "198.51.100." + std::to_string(i));
