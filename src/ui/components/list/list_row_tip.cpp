@@ -3,7 +3,10 @@
 #include "ui/components/text/plain_tool_tip.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
 #include <QToolTip>
+#include <QWidget>
 
 ListRowTip::ListRowTip(QAbstractItemView* view) : QObject(view), view_(view)
 {
@@ -23,12 +26,73 @@ int ListRowTip::RowAt(QPoint point) const
     return index.isValid() ? index.row() : -1;
 }
 
+namespace {
+
+// QToolTip::hideText lets the tip fade for a moment, long enough to cover a
+// menu that opens at once; the tip's window goes now.
+void HideToolTipNow()
+{
+    QToolTip::hideText();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowType() == Qt::ToolTip && window->objectName() == QLatin1String("qtooltip_label"))
+            window->hide();
+    }
+}
+
+} // namespace
+
 void ListRowTip::Hide()
 {
     show_timer_.stop();
     if (IsShown())
-        QToolTip::hideText();
+        HideToolTipNow();
     shown_ = false;
+    Watch(false);
+}
+
+void ListRowTip::Watch(bool on)
+{
+    if (on == watching_)
+        return;
+    watching_ = on;
+    // The program's filter sees every event before the widgets' own filters,
+    // so a view that opens its row menu from its filter cannot open it
+    // under the tip.
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool ListRowTip::EndsTip(const QObject* watched, const QEvent& event) const
+{
+    switch (event.type()) {
+    case QEvent::ContextMenu:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+        return true;
+    case QEvent::FocusOut:
+        return watched == view_ || watched == view_->viewport();
+    case QEvent::Show: {
+        // A menu or a dialog opening; tips (this one too) are not in the way.
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        return widget != nullptr && widget->isWindow() && widget->windowType() != Qt::ToolTip;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ListRowTip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (EndsTip(watched, *event))
+        Hide();
+    return false;
 }
 
 void ListRowTip::MouseMoved(QPoint point)
@@ -40,8 +104,10 @@ void ListRowTip::MouseMoved(QPoint point)
     if (row == -1 || row != tip_row_)
         Hide();
     tip_row_ = row;
-    if (row != -1 && !IsShown())
+    if (row != -1 && !IsShown()) {
         show_timer_.start(); // the cursor must rest before a tip shows
+        Watch(true);
+    }
 }
 
 void ListRowTip::MouseLeft()
@@ -55,7 +121,9 @@ bool ListRowTip::ShowAt(QPoint point)
     show_timer_.stop();
     last_point_ = point;
     const QModelIndex index = view_->indexAt(point);
-    const QString text = (index.isValid() && source_) ? source_(index.row(), index.column()) : QString();
+    const bool menu_open = QApplication::activePopupWidget() != nullptr;
+    const QString text =
+        (index.isValid() && source_ && !menu_open) ? source_(index.row(), index.column()) : QString();
     if (text.isEmpty()) {
         Hide();
         tip_row_ = index.isValid() ? index.row() : -1;
@@ -67,6 +135,7 @@ bool ListRowTip::ShowAt(QPoint point)
     QToolTip::showText(view_->viewport()->mapToGlobal(point), PlainToolTip(text), view_->viewport(), row_rect,
                        kShowTimeMs);
     shown_ = true;
+    Watch(true);
     return true;
 }
 

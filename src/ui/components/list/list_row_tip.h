@@ -4,7 +4,10 @@
 // a point outside the rows. The tip shows once the cursor has rested 200 ms
 // on a row (or at once on the application's help event), hides after 20 s,
 // when the cursor moves to another row or leaves the rows, and is asked
-// again when its row changes.
+// again when its row changes. A menu or a dialog opening, a key, a click, a
+// context-menu request or the list losing the focus hides it at once and
+// drops a tip still waiting to show, so that no tip covers what opened;
+// none shows while a menu is open.
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -44,8 +47,14 @@ public:
     // kSeveralRowsChanged.
     void RowsChanged(int mark, int several_rows_mark);
 
+protected:
+    // Watches the whole program while a tip shows or waits to show.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Hide();
+    void Watch(bool on);
+    bool EndsTip(const QObject* watched, const QEvent& event) const;
     int RowAt(QPoint point) const;
 
     QAbstractItemView* view_;
@@ -54,4 +63,5 @@ private:
     QPoint last_point_;
     int tip_row_ = -1;
     bool shown_ = false;
+    bool watching_ = false;
 };

@@ -75,10 +75,15 @@ bool is_dialog_key(int key)
            key == Qt::Key_Backtab;
 }
 
-// A control or command chord: its text (if any) is never typed.
+// A key held with Ctrl, Alt or Meta belongs to the window (a shortcut, a
+// button's mnemonic such as Alt+N for Next): its text (if any) is never
+// typed. A character typed with AltGr still goes in: X11 and Wayland report
+// AltGr as no modifier or as the group switch, and where AltGr is emulated it
+// arrives as Ctrl and Alt together.
 bool is_chord(Qt::KeyboardModifiers modifiers)
 {
-    return (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) && !(modifiers & Qt::AltModifier);
+    const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return held != Qt::NoModifier && held != (Qt::ControlModifier | Qt::AltModifier);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 //   insertion position always equals the length of the secure text. Caret
 //   keys (arrows, Home, End, Page Up, Page Down) and Delete beep and change
 //   nothing; control characters are ignored; a read-only field takes nothing.
+//   Keys held with Ctrl, Alt or Meta type nothing and go on to the window's
+//   mnemonics and shortcuts; characters typed with AltGr go in.
 // - No selection, no clipboard, no undo, no drag and drop, no context menu:
 //   shortcuts, the X11 middle-click selection and other windows find nothing
 //   to take or give. A click only gives the focus.

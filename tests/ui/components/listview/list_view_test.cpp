@@ -9,9 +9,12 @@
 #include "ui/components/listview/vellum_list_view.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
@@ -140,6 +143,92 @@ TEST_F(ListViewTips, TheTipFollowsTheCursorAndItsRowsChanges)
                           Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list.viewport(), &to_silent);
     EXPECT_FALSE(list.RowTip().IsShown()) << "another row hides the tip";
+}
+
+// A view that opens its row menu from its own filter on the list, as the
+// panes do, so the list itself never sees the request.
+class MenuOpeningView : public TipView
+{
+public:
+    MenuOpeningView()
+    {
+        GetListCtrl().installEventFilter(this);
+        GetListCtrl().viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ContextMenu)
+            return TipView::eventFilter(watched, event);
+        tip_shown_at_menu = QToolTip::isVisible();
+        return true;
+    }
+
+    bool tip_shown_at_menu = true;
+};
+
+TEST_F(ListViewTips, AMenuADialogOrAKeyHidesTheTip)
+{
+    enum class Action { MouseMenu, KeyboardMenu, Key, FocusElsewhere, DialogOpens, MenuOpens };
+    struct Case
+    {
+        const char* what;
+        Action action;
+    };
+    const Case cases[] = {
+        {"right click", Action::MouseMenu},
+        {"menu key", Action::KeyboardMenu},
+        {"a key", Action::Key},
+        {"focus to another widget", Action::FocusElsewhere},
+        {"a dialog opens", Action::DialogOpens},
+        {"a menu opens", Action::MenuOpens},
+    };
+    for (const Case& c : cases) {
+        MenuOpeningView view;
+        auto* other = new QLineEdit(&view);
+        other->move(0, 180);
+        ShowActive(&view);
+        CVellumListCtrl& list = view.GetListCtrl();
+        list.setFocus();
+        const QPoint point = CellCentre(list, 0, 0);
+        ASSERT_TRUE(SendHelpEvent(list, point)) << c.what;
+        QDialog dialog(&view);
+        QMenu menu(&view);
+        menu.addAction(QStringLiteral("item"));
+        switch (c.action) {
+        case Action::MouseMenu: {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, point, list.viewport()->mapToGlobal(point));
+            QCoreApplication::sendEvent(list.viewport(), &event);
+            EXPECT_FALSE(view.tip_shown_at_menu) << c.what << ": the menu opened under the tip";
+            break;
+        }
+        case Action::KeyboardMenu: {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), list.mapToGlobal(QPoint()));
+            QCoreApplication::sendEvent(&list, &event);
+            EXPECT_FALSE(view.tip_shown_at_menu) << c.what << ": the menu opened under the tip";
+            break;
+        }
+        case Action::Key:
+            QTest::keyClick(&list, Qt::Key_Down);
+            break;
+        case Action::FocusElsewhere:
+            other->setFocus();
+            break;
+        case Action::DialogOpens:
+            dialog.open();
+            break;
+        case Action::MenuOpens:
+            menu.popup(list.viewport()->mapToGlobal(point));
+            break;
+        }
+        EXPECT_FALSE(QToolTip::isVisible()) << c.what;
+        EXPECT_FALSE(list.RowTip().IsShown()) << c.what;
+        if (c.action == Action::MenuOpens) {
+            EXPECT_FALSE(SendHelpEvent(list, point)) << "no tip while a menu is open";
+            menu.close();
+        }
+        QToolTip::hideText();
+    }
 }
 
 void BaseToolTipText()

@@ -1,6 +1,7 @@
 // The pass-phrase field driven through QTest as a user would.
 #include "support/ui/beep_counter.h"
 #include "support/ui/grab.h"
+#include "support/ui/wait_until.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/components/secure_input/edit_notifications.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -114,6 +116,59 @@ TEST_F(ObfuscatedEditTest, DialogKeysGoOnToTheWindowAndTypeNothing)
         EXPECT_FALSE(press.isAccepted()) << key;
     }
     EXPECT_EQ(Clear(edit->SecureText()), "ab");
+    EXPECT_EQ(beeps.count(), 0);
+}
+
+TEST_F(ObfuscatedEditTest, ModifiedKeysGoToTheWindowAndAltGrCharactersGoIn)
+{
+    int next_presses = 0;
+    auto* next = new QPushButton(QStringLiteral("&Next"), &parent);
+    QObject::connect(next, &QPushButton::clicked, [&next_presses] { ++next_presses; });
+    next->show();
+    QApplication::setActiveWindow(&parent);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    edit->setFocus();
+    Type("ab");
+    // With X11's text as it comes: the letter itself, Alt or Meta held.
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    } window_keys[] = {
+        {Qt::Key_N, Qt::AltModifier, "n"},
+        {Qt::Key_Q, Qt::AltModifier, "q"},
+        {Qt::Key_N, Qt::MetaModifier, "n"},
+    };
+    for (const auto& chord : window_keys)
+        QTest::keyClick(edit, chord.key, chord.modifiers);
+    for (const auto& chord : window_keys) {
+        QKeyEvent press(QEvent::KeyPress, chord.key, chord.modifiers, QString::fromLatin1(chord.text));
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(Clear(edit->SecureText()), "ab");
+    // A mnemonic clicks its button after a short flash of the pressed look.
+    EXPECT_TRUE(vc::test::WaitUntil([&next_presses] { return next_presses == 1; }))
+        << "Alt+N presses the button's mnemonic";
+
+    // AltGr: no modifier or the group switch under X11 and Wayland, Ctrl and
+    // Alt together where it is emulated.
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    } alt_gr_characters[] = {
+        {Qt::Key_E, Qt::NoModifier, "\u20AC"},
+        {Qt::Key_Q, Qt::GroupSwitchModifier, "@"},
+        {Qt::Key_2, Qt::ControlModifier | Qt::AltModifier, "\u00B2"},
+    };
+    for (const auto& character : alt_gr_characters) {
+        QKeyEvent press(QEvent::KeyPress, character.key, character.modifiers,
+                        QString::fromUtf8(character.text));
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(Clear(edit->SecureText()), "ab\u20AC@\u00B2");
     EXPECT_EQ(beeps.count(), 0);
 }
 

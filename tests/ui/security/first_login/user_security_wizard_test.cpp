@@ -13,6 +13,7 @@
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/wait_until.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
@@ -26,6 +27,7 @@
 #include "ui/security/passphrase/passphrase_criteria_list.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTest>
@@ -239,6 +241,58 @@ TEST(UserSecurityWizard, AnOfficeWithoutAPolicyTakesAnyMatchingPassPhrase)
         EXPECT_EQ(asked.text, security::kNoPolicyText);
         EXPECT_EQ(asked.caption, "Vellumcrest");
     }
+}
+
+// The keys a person presses, each to whichever control has the focus.
+void KeyClickFocused(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, key, modifiers);
+}
+
+void KeyClicksFocused(const QString& text)
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClicks(focused, text);
+    QCoreApplication::sendPostedEvents();
+}
+
+TEST(UserSecurityWizard, AltNInTheConfirmationPressesNextAndTypesNothing)
+{
+    WizardBench b;
+    b.policy.PolicySet = false;
+    b.modal.Expect()
+        .Press("Next >")
+        .Run([](QWidget* modal) {
+            QApplication::setActiveWindow(modal);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+            QWidget* read_me = FindControl(Sheet(modal).currentPage(), security::kIdReadMe);
+            read_me->setFocus();
+            KeyClickFocused(Qt::Key_Return);
+        })
+        .Run([](QWidget* modal) {
+            QWidget* page = Sheet(modal).currentPage();
+            QApplication::setActiveWindow(modal);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+            Field(page, security::kIdNewPassphrase)->setFocus();
+            KeyClicksFocused("abc");
+            KeyClickFocused(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), Field(page, security::kIdConfirmPassphrase));
+            KeyClicksFocused("abc");
+            KeyClickFocused(Qt::Key_N, Qt::AltModifier);
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(Text(Field(page, security::kIdConfirmPassphrase)->SecureText()), "abc");
+            // The mnemonic clicks Next after a short flash of the pressed look.
+            EXPECT_TRUE(WaitUntil([modal] { return modal->windowTitle() == security::kWelcomePageTitle; }))
+                << "Alt+N pressed Next";
+        })
+        .Press("Finish");
+    b.modal.Expect("Vellumcrest - Password Read Me").Press("OK");
+
+    EXPECT_EQ(b.Run(), kIdWizFinish);
+    EXPECT_EQ(Text(b.passphrase), "abc");
 }
 
 TEST(UserSecurityWizard, BackFromTheQuestionsEmptiesThePassPhraseFields)
