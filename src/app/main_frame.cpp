@@ -25,7 +25,6 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QScreen>
-#include <QSet>
 #include <QToolBar>
 
 #include <algorithm>
@@ -42,26 +41,70 @@ const QString kSettingsSection = QStringLiteral("Main Window Settings");
 const QString kBarsSection = QStringLiteral("Main Window Settings/Control Bars");
 constexpr int kExitCommand = 57665;
 constexpr int kMainFrameAboutCommand = 57664;
+constexpr int kNewFolderCommand = 32778;
 
-// The window's own commands, grouped as the user looks for them; 0 is a separator.
+// The menus, grouped as the user looks for them; 0 is a separator. Documents
+// come second and Messages third, and the fifth menu holds Status Window.
 constexpr std::initializer_list<int> kFileMenu{32773, 32774, kSeparator, 32860, kSeparator, kExitCommand};
+constexpr std::initializer_list<int> kDocumentsMenuHead{32794, 32841, kSeparator};
+constexpr std::initializer_list<int> kDocumentsMenuTail{kSeparator, shell::kDocumentSelectAllCommand};
+constexpr std::initializer_list<int> kDocumentMenu{32776, 32889, 32852, 32795, 32822, 32824,
+                                                   32823, 32825, 32826, 32839, 32805, 32804};
+constexpr std::initializer_list<int> kWorkingMenu{32788, 32811, 32785, 32812, 32802, 32867,
+                                                  32809, 32810, 32849, 32850, 32851};
+constexpr std::initializer_list<int> kLocksMenu{32790, 32791, 32816, 32787, 32817, 32865, 32828};
+constexpr std::initializer_list<int> kToolsMenu{
+    shell::kDocumentSearchCommand, 32873, 32871, 32909, 32815, 32897, 32847};
+constexpr std::initializer_list<int> kExportMenu{32807, 32808, 32781, 32777, 32895};
+constexpr std::initializer_list<int> kMessagesMenu{32818,
+                                                   32819,
+                                                   32820,
+                                                   32835,
+                                                   32821,
+                                                   61213,
+                                                   kSeparator,
+                                                   shell::kMessageSearchCommand,
+                                                   kSeparator,
+                                                   32827,
+                                                   32846,
+                                                   32896,
+                                                   kSeparator,
+                                                   32830,
+                                                   32831,
+                                                   kSeparator,
+                                                   32832,
+                                                   32833,
+                                                   kSeparator,
+                                                   32843,
+                                                   32834,
+                                                   32859,
+                                                   32782,
+                                                   kSeparator,
+                                                   shell::kMessageSelectAllCommand};
+constexpr std::initializer_list<int> kChatMenu{32780};
 constexpr std::initializer_list<int> kViewMenu{shell::kBackCommand, shell::kForwardCommand, kSeparator,
                                                shell::kStatusWindowCommand};
+// Delete and Select All of whichever area fills the right pane, with their keys.
+constexpr std::initializer_list<int> kEditMenu{shell::kDeleteCommand, shell::kSelectAllCommand};
+constexpr std::initializer_list<int> kBackupMenu{32868, 32829, 32772, kSeparator, 32869, kSeparator, 32870};
+constexpr std::initializer_list<int> kUsersMenu{61214, kSeparator, 32861, 32862};
 constexpr std::initializer_list<int> kAccountMenu{32863, 32775, 32813,      32848, kSeparator, 32798,
                                                   32887, 32888, kSeparator, 32793, 32796,      kSeparator,
                                                   32890, 32891, 32892,      32893, 32894};
 constexpr std::initializer_list<int> kHelpMenu{57670, shell::kUsersGuideCommand, shell::kErrorLogCommand,
                                                kSeparator, kMainFrameAboutCommand};
 
-struct AreaMenu
+struct SubMenu
 {
     const char* title;
-    shell::CommandOwner owner;
+    std::initializer_list<int> ids;
 };
-constexpr std::initializer_list<AreaMenu> kAreaMenus{
-    {"&Documents", shell::CommandOwner::Documents}, {"&Messages", shell::CommandOwner::Messages},
-    {"&Backup", shell::CommandOwner::Backup},       {"&Users", shell::CommandOwner::Users},
-    {"&Chat", shell::CommandOwner::Chat},           {"&Edit", shell::CommandOwner::Shared}};
+// The documents commands by what they do to a document.
+const std::initializer_list<SubMenu> kDocumentsSubMenus{{"&Document", kDocumentMenu},
+                                                        {"&Working", kWorkingMenu},
+                                                        {"&Locks", kLocksMenu},
+                                                        {"&Tools", kToolsMenu},
+                                                        {"E&xport", kExportMenu}};
 
 // The toolbar's buttons grouped by area, each with its fly-by text for the
 // status bar; 0 is a separator. Search follows the active area.
@@ -90,11 +133,6 @@ constexpr std::initializer_list<ToolButton> kToolBar{
 QString ToQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool IsNewDocumentRow(const shell::CommandRow& row)
-{
-    return row.id >= shell::kFirstNewDocumentCommand && row.id <= shell::kLastNewDocumentCommand;
 }
 
 } // namespace
@@ -160,11 +198,13 @@ void CMainFrame::MyLoadFrame(const QString& templates_folder)
     menuBar()->clear();
     actions_.clear();
     area_menus_.clear();
-    const auto add_menu = [this](const char* title, std::initializer_list<int> ids) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
+    const auto add_commands = [this](QMenu* menu, std::initializer_list<int> ids) {
         for (const int id : ids)
             AddCommand(menu, id);
         return menu;
+    };
+    const auto add_menu = [this, &add_commands](const char* title, std::initializer_list<int> ids) {
+        return add_commands(menuBar()->addMenu(QString::fromUtf8(title)), ids);
     };
     QMenu* file = add_menu("&File", {});
     for (const int id : kFileMenu) {
@@ -177,20 +217,22 @@ void CMainFrame::MyLoadFrame(const QString& templates_folder)
         }
         AddCommand(file, id);
     }
+
+    QMenu* documents = menuBar()->addMenu(QStringLiteral("&Documents"));
+    area_menus_.insert(static_cast<int>(shell::CommandOwner::Documents), documents);
+    BuildNewDocumentMenu(documents->addMenu(QStringLiteral("&New")), templates_folder);
+    add_commands(documents, kDocumentsMenuHead);
+    for (const SubMenu& sub : kDocumentsSubMenus)
+        add_commands(documents->addMenu(QString::fromUtf8(sub.title)), sub.ids);
+    add_commands(documents, kDocumentsMenuTail);
+
+    area_menus_.insert(static_cast<int>(shell::CommandOwner::Messages), add_menu("&Messages", kMessagesMenu));
+    area_menus_.insert(static_cast<int>(shell::CommandOwner::Chat), add_menu("&Chat", kChatMenu));
     add_menu("&View", kViewMenu)->actions().back()->setCheckable(true);
+    area_menus_.insert(static_cast<int>(shell::CommandOwner::Shared), add_menu("&Edit", kEditMenu));
+    area_menus_.insert(static_cast<int>(shell::CommandOwner::Backup), add_menu("&Backup", kBackupMenu));
+    area_menus_.insert(static_cast<int>(shell::CommandOwner::Users), add_menu("&Users", kUsersMenu));
     add_menu("&Account", kAccountMenu);
-    const QSet<int> help_ids(kHelpMenu.begin(), kHelpMenu.end());
-    for (const AreaMenu& area : kAreaMenus) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(area.title));
-        area_menus_.insert(static_cast<int>(area.owner), menu);
-        if (area.owner == shell::CommandOwner::Documents)
-            BuildNewDocumentMenu(menu->addMenu(QStringLiteral("&New")), templates_folder);
-        for (const shell::CommandRow& row : shell::CommandTable()) {
-            if (row.owner == area.owner && !IsNewDocumentRow(row) && row.id != shell::kNewOtherCommand &&
-                row.id != shell::kToolbarSearchCommand && !help_ids.contains(row.id))
-                AddCommand(menu, row.id);
-        }
-    }
     add_menu("&Help", kHelpMenu);
     BuildToolBar();
 }
@@ -235,10 +277,17 @@ QMenu* CMainFrame::AreaMenuOf(shell::CommandOwner owner) const
 
 void CMainFrame::UpdateMenuDefaults(const shell::MenuDefaults& defaults)
 {
-    if (QMenu* documents = AreaMenuOf(shell::CommandOwner::Documents))
-        defaults.SetDocumentMenuDefault(*documents);
+    // Edit and View share the Working menu: the default is marked there.
+    if (QMenu* working = MenuHolding(shell::MenuDefaults::kEditDocumentCommand))
+        defaults.SetDocumentMenuDefault(*working);
     if (QMenu* messages = AreaMenuOf(shell::CommandOwner::Messages))
         defaults.SetMessageMenuDefault(*messages);
+}
+
+QMenu* CMainFrame::MenuHolding(int command_id) const
+{
+    const QAction* action = CommandAction(command_id);
+    return action == nullptr ? nullptr : qobject_cast<QMenu*>(action->parent());
 }
 
 QMenu* CMainFrame::StatusMenu() const
@@ -258,6 +307,8 @@ void CMainFrame::BuildNewDocumentMenu(QMenu* menu, const QString& templates_fold
 {
     new_type_extension_.clear();
     new_type_template_.clear();
+    AddCommand(menu, kNewFolderCommand);
+    menu->addSeparator();
     int next_id = shell::kFirstNewDocumentCommand;
     QStringList extensions;
     if (!templates_folder.isEmpty()) {
@@ -285,7 +336,8 @@ void CMainFrame::BuildNewDocumentMenu(QMenu* menu, const QString& templates_fold
         new_type_extension_.insert(name, extension);
         new_type_template_.insert(name, template_file);
     }
-    menu->addSeparator();
+    if (next_id > shell::kFirstNewDocumentCommand)
+        menu->addSeparator();
     QAction* other = menu->addAction(QStringLiteral(" &Other..."));
     other->setData(shell::kNewOtherCommand);
     connect(other, &QAction::triggered, this, [this] {

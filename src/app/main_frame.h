@@ -86,6 +86,8 @@ public:
     // The top-level menu of an area (Documents, Messages, Backup, Users,
     // Chat, Edit); null for the window's own.
     QMenu* AreaMenuOf(shell::CommandOwner owner) const;
+    // The menu or submenu whose item the command is; null when it has none.
+    QMenu* MenuHolding(int command_id) const;
     // The documents and messages menus' default items.
     void UpdateMenuDefaults(const shell::MenuDefaults& defaults);
     // The status submenu of the first menu, popped up with its bottom edge at

@@ -163,14 +163,17 @@ TEST(MainFrame, TheNewDocumentTypesComeFromTheTemplatesFolderNumberedFrom50001)
     EXPECT_TRUE(frame.NewTypeTemplate(text_type->text()).endsWith(".txt"));
     EXPECT_TRUE(frame.NewTypeExtension("no such type").isEmpty());
 
-    // The types, a separator, then Other.
+    // Folder, a separator, the types, a separator, then Other.
     const QList<QAction*> items =
         text_type->associatedObjects().isEmpty()
             ? QList<QAction*>{}
             : qobject_cast<QMenu*>(text_type->associatedObjects().front())->actions();
-    ASSERT_EQ(items.size(), 3);
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0]->data().toInt(), 32778);
     EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_EQ(items[2]->data().toInt(), shell::kNewOtherCommand);
+    EXPECT_EQ(items[2], text_type);
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4]->data().toInt(), shell::kNewOtherCommand);
 }
 
 TEST(MainFrame, PlacementKeepsTheWindowWideEnoughAndOnTheScreen)

@@ -1,0 +1,252 @@
+// The main window's menu bar as a person reads it: every menu with its items
+// in order, its separators and its submenus, each command in one place.
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vc::app {
+namespace {
+
+constexpr const char* kSeparator = "-";
+
+// One line per item: the path of captions that leads to it, "-" for a
+// separator. A submenu is a line of its own, followed by its items.
+void Walk(const QMenu& menu, const std::string& path, std::vector<std::string>& lines)
+{
+    for (const QAction* action : menu.actions()) {
+        const std::string caption = action->isSeparator() ? kSeparator : action->text().toStdString();
+        lines.push_back(path + caption);
+        if (action->menu() != nullptr)
+            Walk(*action->menu(), path + caption + " > ", lines);
+    }
+}
+
+std::vector<std::string> MenuBarLines(const CMainFrame& frame)
+{
+    std::vector<std::string> lines;
+    for (const QAction* top : frame.menuBar()->actions()) {
+        lines.push_back(top->text().toStdString());
+        if (top->menu() != nullptr)
+            Walk(*top->menu(), top->text().toStdString() + " > ", lines);
+    }
+    return lines;
+}
+
+// The menu bar: Documents second and Messages third, the status submenu in
+// the first menu, Status Window in the fifth; the documents commands grouped
+// into the Document, Working, Locks, Tools and Export menus.
+const std::vector<std::string> kExpected{
+    "&File",
+    "&File > &Connect...",
+    "&File > &Disconnect",
+    "&File > -",
+    "&File > &Lockout...",
+    "&File > -",
+    "&File > &Status",
+    "&File > &Status > &Online",
+    "&File > &Status > &Busy",
+    "&File > &Status > Be &Right Back",
+    "&File > &Status > &Away",
+    "&File > &Status > On The &Phone",
+    "&File > &Status > Out To &Lunch",
+    "&File > -",
+    "&File > E&xit",
+
+    "&Documents",
+    "&Documents > &New",
+    "&Documents > &New > &Folder...",
+    "&Documents > &New > -",
+    "&Documents > &New >  &Other...",
+    "&Documents > &Import...",
+    "&Documents > Imp&ort Directory...",
+    "&Documents > -",
+    "&Documents > &Document",
+    "&Documents > &Document > &Move...",
+    "&Documents > &Document > &Copy...",
+    "&Documents > &Document > &Delete",
+    "&Documents > &Document > &Properties...",
+    "&Documents > &Document > &Sharing...",
+    "&Documents > &Document > &Versions...",
+    "&Documents > &Document > &Audit...",
+    "&Documents > &Document > &Notes...",
+    "&Documents > &Document > &Tasks...",
+    "&Documents > &Document > &Flag...",
+    "&Documents > &Document > Mark as &Read",
+    "&Documents > &Document > Mark A&ll as Read",
+    "&Documents > &Working",
+    "&Documents > &Working > &Edit",
+    "&Documents > &Working > Edit Wi&th...",
+    "&Documents > &Working > &View",
+    "&Documents > &Working > View Wit&h...",
+    "&Documents > &Working > &Work with Latest Version",
+    "&Documents > &Working > &Remove Local Copy",
+    "&Documents > &Working > &Download",
+    "&Documents > &Working > Download &All",
+    "&Documents > &Working > Detect &New Work Files...",
+    "&Documents > &Working > &Clear Work Files",
+    "&Documents > &Working > Clear All Work &Files",
+    "&Documents > &Locks",
+    "&Documents > &Locks > Check &Out",
+    "&Documents > &Locks > Check &In",
+    "&Documents > &Locks > Check In &All",
+    "&Documents > &Locks > &Undo Check Out",
+    "&Documents > &Locks > U&ndo Check Out All",
+    "&Documents > &Locks > O&verride Check Out",
+    "&Documents > &Locks > &Lock Information",
+    "&Documents > &Tools",
+    "&Documents > &Tools > &Search...",
+    "&Documents > &Tools > &Jump to Folder",
+    "&Documents > &Tools > &Explore Work Folder",
+    "&Documents > &Tools > &Compare Changes",
+    "&Documents > &Tools > Send E&mail Notification...",
+    "&Documents > &Tools > &Restore Deleted Document",
+    "&Documents > &Tools > Empty &Deleted Filter",
+    "&Documents > E&xport",
+    "&Documents > E&xport > E&xport...",
+    "&Documents > E&xport > &Archive...",
+    "&Documents > E&xport > E&mail...",
+    "&Documents > E&xport > Export to &Office...",
+    "&Documents > E&xport > Export All to O&ffice...",
+    "&Documents > -",
+    "&Documents > Select &All",
+
+    "&Messages",
+    "&Messages > &View",
+    "&Messages > &New",
+    "&Messages > &Reply",
+    "&Messages > Repl&y All",
+    "&Messages > &Forward",
+    "&Messages > &Print...",
+    "&Messages > -",
+    "&Messages > &Search...",
+    "&Messages > -",
+    "&Messages > &Delete",
+    "&Messages > Empty Deleted F&ilter",
+    "&Messages > Res&tore Deleted Message",
+    "&Messages > -",
+    "&Messages > Download",
+    "&Messages > Download All",
+    "&Messages > -",
+    "&Messages > &Mark As Read",
+    "&Messages > Mar&k All As Read",
+    "&Messages > -",
+    "&Messages > &Audit...",
+    "&Messages > Fla&g...",
+    "&Messages > S&end Email Notification...",
+    "&Messages > Ar&chive...",
+    "&Messages > -",
+    "&Messages > Select A&ll",
+
+    "&Chat",
+    "&Chat > &New...",
+
+    "&View",
+    "&View > &Back",
+    "&View > &Forward",
+    "&View > -",
+    "&View > Status &Window",
+
+    // Delete and Select All of whichever area fills the right pane, with
+    // their keys.
+    "&Edit",
+    "&Edit > &Delete",
+    "&Edit > Select &All",
+
+    "&Backup",
+    "&Backup > Create New Backup Job",
+    "&Backup > &Edit...",
+    "&Backup > &View Report...",
+    "&Backup > -",
+    "&Backup > &Delete",
+    "&Backup > -",
+    "&Backup > Select All",
+
+    "&Users",
+    "&Users > New &Chat",
+    "&Users > -",
+    "&Users > &Sign Key...",
+    "&Users > &Fingerprint...",
+
+    "&Account",
+    "&Account > &Edit My Details...",
+    "&Account > Change Pass&word...",
+    "&Account > Manage &Keys...",
+    "&Account > Key &Signing...",
+    "&Account > -",
+    "&Account > &Options...",
+    "&Account > &View Security Policy...",
+    "&Account > Edit Security &Policy...",
+    "&Account > -",
+    "&Account > &User Manager...",
+    "&Account > Share &Groups...",
+    "&Account > -",
+    "&Account > &Enroll in Password Reset...",
+    "&Account > &Coordinate Reset Password...",
+    "&Account > Enroll in &Account Recovery...",
+    "&Account > Coordinate Account &Recovery...",
+    "&Account > &Participate in Account Recovery...",
+
+    "&Help",
+    "&Help > &Help Topics...",
+    "&Help > &User's Guide",
+    "&Help > &Error Log...",
+    "&Help > -",
+    "&Help > &About Vellumcrest...",
+};
+
+TEST(MainMenuLayout, TheMenuBarShowsEachMenuInOrderWithItsGroups)
+{
+    CMainFrame frame([](int) {});
+    frame.MyLoadFrame({});
+    const std::vector<std::string> lines = MenuBarLines(frame);
+    EXPECT_EQ(lines, kExpected);
+    // The first difference, for a reader of a long failure.
+    for (std::size_t index = 0; index < std::min(lines.size(), kExpected.size()); ++index) {
+        if (lines[index] != kExpected[index]) {
+            ADD_FAILURE() << "line " << index << ": \"" << lines[index] << "\", expected \""
+                          << kExpected[index] << "\"";
+            break;
+        }
+    }
+}
+
+TEST(MainMenuLayout, NoMenuShowsACaptionOrACommandTwice)
+{
+    CMainFrame frame([](int) {});
+    frame.MyLoadFrame({});
+    std::map<int, int> places;
+    const auto check = [&places](const auto& self, const QMenu& menu) -> void {
+        QSet<QString> captions;
+        for (const QAction* action : menu.actions()) {
+            if (action->isSeparator())
+                continue;
+            const QString caption = QString(action->text()).remove(QLatin1Char('&')).trimmed();
+            EXPECT_FALSE(captions.contains(caption))
+                << menu.title().toStdString() << " shows \"" << caption.toStdString() << "\" twice";
+            captions.insert(caption);
+            if (action->menu() != nullptr)
+                self(self, *action->menu());
+            else
+                ++places[action->data().toInt()];
+        }
+    };
+    for (const QAction* top : frame.menuBar()->actions()) {
+        if (top->menu() != nullptr)
+            check(check, *top->menu());
+    }
+    for (const auto& [command_id, count] : places)
+        EXPECT_EQ(count, 1) << "command " << command_id;
+}
+
+} // namespace
+} // namespace vc::app
