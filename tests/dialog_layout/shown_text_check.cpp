@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -135,7 +136,9 @@ std::optional<TextRoom> GroupTitleRoom(const QGroupBox& group)
 // The widest of the items a drop-down list offers must show in its field.
 std::optional<TextRoom> ComboItemRoom(const QComboBox& combo)
 {
-    if (combo.isEditable() || combo.count() == 0)
+    // The file dialog's folder history is Qt's own, of paths it shortens.
+    if (combo.isEditable() || combo.count() == 0 ||
+        qobject_cast<const QFileDialog*>(combo.window()) != nullptr)
         return std::nullopt;
     QString widest;
     int needs = 0;
