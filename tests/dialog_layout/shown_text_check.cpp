@@ -2,6 +2,9 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +12,10 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTextDocument>
 
 #include <optional>
@@ -108,8 +114,64 @@ std::optional<TextRoom> ValueFieldRoom(const QLineEdit& field)
                     inside.size()};
 }
 
+std::optional<TextRoom> GroupTitleRoom(const QGroupBox& group)
+{
+    if (group.title().isEmpty())
+        return std::nullopt;
+    QStyleOptionGroupBox option;
+    option.initFrom(&group);
+    option.text = group.title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (group.isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    const QRect label =
+        group.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &group);
+    // The style lays the title out at its text's size, whatever the box's
+    // width: what shows is the part inside the box.
+    return TextRoom{QStringLiteral("group box title"), group.title(), label.size(),
+                    label.intersected(group.rect()).size()};
+}
+
+// The widest of the items a drop-down list offers must show in its field.
+std::optional<TextRoom> ComboItemRoom(const QComboBox& combo)
+{
+    // The file dialog's folder history is Qt's own, of paths it shortens.
+    if (combo.isEditable() || combo.count() == 0 ||
+        qobject_cast<const QFileDialog*>(combo.window()) != nullptr)
+        return std::nullopt;
+    QString widest;
+    int needs = 0;
+    bool icons = false;
+    for (int index = 0; index < combo.count(); ++index) {
+        const QString text = combo.itemText(index);
+        icons = icons || !combo.itemIcon(index).isNull();
+        if (const int width = combo.fontMetrics().horizontalAdvance(text); width > needs) {
+            needs = width;
+            widest = text;
+        }
+    }
+    if (widest.isEmpty())
+        return std::nullopt;
+    if (icons)
+        needs += combo.iconSize().width() + 4;
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = false;
+    option.frame = combo.hasFrame();
+    option.currentText = widest;
+    const QRect field =
+        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+    return TextRoom{QStringLiteral("drop-down item"), widest, QSize(needs, combo.fontMetrics().height()),
+                    field.size()};
+}
+
 std::optional<TextRoom> RoomOf(const QWidget& widget)
 {
+    if (const auto* group = qobject_cast<const QGroupBox*>(&widget))
+        return GroupTitleRoom(*group);
+    if (const auto* combo = qobject_cast<const QComboBox*>(&widget))
+        return ComboItemRoom(*combo);
     if (const auto* label = qobject_cast<const QLabel*>(&widget))
         return LabelRoom(*label);
     if (const auto* box = qobject_cast<const QCheckBox*>(&widget))
@@ -162,6 +224,30 @@ void CheckHeader(const QHeaderView& header, const QString& where, QStringList& p
     }
 }
 
+// Every tab shows its whole text, and every tab shows on its bar (a bar
+// with more tabs than room scrolls them out of sight).
+void CheckTabs(const QTabBar& bar, const QString& where, QStringList& problems)
+{
+    const int padding = bar.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &bar);
+    for (int index = 0; index < bar.count(); ++index) {
+        if (!bar.isTabVisible(index))
+            continue;
+        const QString text = bar.tabText(index);
+        const QRect tab = bar.tabRect(index);
+        int needs = bar.fontMetrics().size(Qt::TextShowMnemonic, text).width() + padding;
+        if (!bar.tabIcon(index).isNull())
+            needs += bar.iconSize().width() + 4;
+        if (needs > tab.width())
+            problems << QStringLiteral("%1: tab \"%2\" needs %3, has %4")
+                            .arg(where, text)
+                            .arg(needs)
+                            .arg(tab.width());
+        if (!bar.rect().contains(tab))
+            problems << QStringLiteral("%1: tab \"%2\" lies beyond its bar of %3")
+                            .arg(where, text, Describe(bar.size()));
+    }
+}
+
 } // namespace
 
 QStringList TextsNotShownWhole(const QWidget& window)
@@ -173,6 +259,10 @@ QStringList TextsNotShownWhole(const QWidget& window)
             continue;
         if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
             CheckHeader(*header, where, problems);
+            continue;
+        }
+        if (const auto* bar = qobject_cast<const QTabBar*>(widget)) {
+            CheckTabs(*bar, where, problems);
             continue;
         }
         const std::optional<TextRoom> room = RoomOf(*widget);

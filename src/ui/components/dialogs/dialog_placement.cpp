@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWizard>
 
 #include <algorithm>
 
@@ -56,6 +57,43 @@ void GrowToLayout(QWidget& dialog)
             std::min(std::max(size.height(), dialog.heightForWidth(size.width())), limit.height()));
     if (size != dialog.size())
         dialog.resize(size);
+}
+
+void GrowToPages(QWizard& wizard)
+{
+    // The pages share one area, which the current page fills once it is
+    // laid out; the area is laid out already when a page becomes current.
+    const QWidget* page_area = wizard.currentPage();
+    if (page_area == nullptr)
+        return;
+    if (page_area->parentWidget() != nullptr && page_area->parentWidget() != &wizard)
+        page_area = page_area->parentWidget();
+    const QSize area = page_area->contentsRect().size();
+    const QSize limit = wizard.maximumSize().expandedTo(wizard.size()).boundedTo(RoomInside(wizard));
+    const QList<int> ids = wizard.pageIds();
+    int width = wizard.width();
+    for (const int id : ids)
+        width = std::max(width, wizard.width() + wizard.page(id)->minimumSizeHint().width() - area.width());
+    width = std::max(wizard.width(), std::min(width, limit.width()));
+    const int page_width = area.width() + width - wizard.width();
+    int height = wizard.height();
+    for (const int id : ids) {
+        const QWizardPage* page = wizard.page(id);
+        int needs = page->minimumSizeHint().height();
+        if (page->hasHeightForWidth())
+            needs = std::max(needs, page->heightForWidth(page_width));
+        height = std::max(height, wizard.height() + needs - area.height());
+    }
+    height = std::max(wizard.height(), std::min(height, limit.height()));
+    const QSize size(width, height);
+    if (size == wizard.size())
+        return;
+    if (wizard.minimumSize() == wizard.maximumSize()) {
+        wizard.setFixedSize(size);
+        return;
+    }
+    wizard.setMinimumSize(wizard.minimumSize().expandedTo(size));
+    wizard.resize(size);
 }
 
 void FitToContents(QWidget& dialog)

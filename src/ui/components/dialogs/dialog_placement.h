@@ -9,6 +9,7 @@
 // up the chain of parents. A dialog without one belongs to the active window;
 // with no active window it opens in the middle of the screen.
 class QWidget;
+class QWizard;
 
 // The shown window a dialog opens over, or null.
 QWidget* OwnerWindowOf(const QWidget& dialog);
@@ -17,6 +18,14 @@ QWidget* OwnerWindowOf(const QWidget& dialog);
 // text needs at the resulting width, within its maximum size and its
 // screen's available area. A dialog without a layout keeps its size.
 void GrowToLayout(QWidget& dialog);
+
+// Grows a wizard to what its pages need at the font in use: the page area
+// widens to the widest page's smallest width, then lengthens to the tallest
+// page's height at that width (a wrapped text by the height it takes at the
+// width it is given), within the screen's available area. A wizard of fixed
+// size stays fixed, at its new size. Nothing shrinks, so the wizard keeps
+// its size as its pages change.
+void GrowToPages(QWizard& wizard);
 
 // Makes the dialog as large as its texts need at the font in use: placed
 // controls grow (placed_controls.h), a layout grows (GrowToLayout),

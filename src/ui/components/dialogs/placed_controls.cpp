@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QWizardPage>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -198,18 +200,64 @@ std::vector<Shown> ShownTexts(QWidget& window)
     return shown;
 }
 
+// Every coordinate at or beyond an edge moves on by what the edge lacks; the
+// pushes of several edges add up.
+CoordinateMap Pushing(std::map<int, int> pushes)
+{
+    return [pushes = std::move(pushes)](double value) {
+        double pushed = value;
+        for (const auto& [edge, lacking] : pushes) {
+            if (edge > value)
+                break;
+            pushed += lacking;
+        }
+        return pushed;
+    };
+}
+
+// The most the window's inside may take across: its screen's available
+// width less its frame.
+int RoomAcross(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (screen == nullptr)
+        return QWIDGETSIZE_MAX;
+    return screen->availableGeometry().width() - (window.frameGeometry().width() - window.width());
+}
+
 // Across, every placed control widens by the one factor the neediest text
-// asks for: columns stay aligned.
+// asks for: columns stay aligned. When that would take the window beyond
+// its screen (one cramped text in a wide window), a text that needs more
+// room pushes what lies right of its right edge on by what it lacks
+// instead, and what spans that edge grows as much, when that is narrower.
 std::optional<CoordinateMap> Widening(QWidget& window)
 {
+    const std::vector<Shown> texts = ShownTexts(window);
     double factor = 1;
-    for (const Shown& text : ShownTexts(window)) {
+    for (const Shown& text : texts) {
         if (text.room.width() > text.design.width())
             factor = std::max(factor, (text.room.width() + kRoundingAllowance) / text.design.width());
     }
     if (factor <= 1)
         return std::nullopt;
-    return [factor](double value) { return value * factor; };
+    const CoordinateMap scaling = [factor](double value) { return value * factor; };
+    const int width = window.width();
+    if (scaling(width) <= RoomAcross(window))
+        return scaling;
+    Origins origins(window);
+    std::map<int, int> pushes;
+    for (const Shown& text : texts) {
+        const int lacking = text.room.width() - text.design.width();
+        if (lacking <= 0)
+            continue;
+        const int edge =
+            origins.Of(*text.widget->parentWidget()).x() + text.design.left() + text.design.width();
+        pushes[edge] = std::max(pushes[edge], lacking);
+    }
+    CoordinateMap pushing = Pushing(std::move(pushes));
+    if (pushing(width) < scaling(width))
+        return pushing;
+    return scaling;
 }
 
 // Down, a text that needs more lines pushes what lies below its bottom edge
@@ -229,15 +277,7 @@ std::optional<CoordinateMap> Lengthening(QWidget& window)
     }
     if (pushes.empty())
         return std::nullopt;
-    return [pushes](double value) {
-        double pushed = value;
-        for (const auto& [edge, lacking] : pushes) {
-            if (edge > value)
-                break;
-            pushed += lacking;
-        }
-        return pushed;
-    };
+    return Pushing(std::move(pushes));
 }
 
 QRect MappedRect(const QRect& rect, const CoordinateMap& across, const CoordinateMap& down)

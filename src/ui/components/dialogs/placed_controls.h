@@ -4,7 +4,10 @@
 // than its rectangle gives (text_room.h):
 // - across, every placed control of the window, and the window, widens by
 //   the one factor the neediest text asks for, as dialog units would, so
-//   columns stay aligned;
+//   columns stay aligned; unless that takes the window beyond its screen's
+//   available width (one cramped text in a wide window): then a text that
+//   needs more room pushes what lies right of it on by what it lacks, and
+//   whatever spans that edge grows as much, when that keeps it narrower;
 // - down, then (a wrapped text takes fewer lines once wider), a text that
 //   needs more lines pushes everything below its bottom edge down by what it
 //   lacks, and whatever spans that edge (a group, a list beside it, the

@@ -139,6 +139,10 @@ std::optional<QSize> RoomForText(const QWidget& control, int width)
         return RoomForLineEdit(*field);
     if (const auto* list = qobject_cast<const QTreeView*>(&control))
         return RoomForHeadings(*list);
+    // A drop-down list of fixed choices shows the widest of them whole.
+    if (const auto* combo = qobject_cast<const QComboBox*>(&control);
+        combo != nullptr && !combo->isEditable())
+        return QSize(combo->sizeHint().width(), combo->minimumSizeHint().height());
     // Inputs of one line are as tall as their text.
     if (qobject_cast<const QAbstractSpinBox*>(&control) != nullptr ||
         qobject_cast<const QComboBox*>(&control) != nullptr)

@@ -1,10 +1,12 @@
 #include "ui/components/wizard/banner_wizard.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/dialogs/dialog_placement.h"
 #include "ui/components/popups/registered_popup.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyle>
 
 CbmpPropertyPageFixedSize::CbmpPropertyPageFixedSize(int image_id, QWidget* parent)
@@ -46,8 +48,12 @@ CbmpPropertySheetFixedSize::CbmpPropertySheetFixedSize(const QString& caption, B
     banner_->setAutoFillBackground(false);
     // Next and Back both end in a new current page; the banner follows it.
     connect(this, &QWizard::currentIdChanged, this, [this](int id) {
-        if (id >= 0)
-            ShowImageOf(id);
+        if (id < 0)
+            return;
+        // A page may show texts it did not have when the wizard opened.
+        if (isVisible())
+            FitToPages();
+        ShowImageOf(id);
     });
 }
 
@@ -78,7 +84,21 @@ void CbmpPropertySheetFixedSize::EndKilled()
 void CbmpPropertySheetFixedSize::showEvent(QShowEvent* event)
 {
     QWizard::showEvent(event);
+    if (!event->spontaneous())
+        FitToPages();
     ShowImageOf(currentId() >= 0 ? currentId() : startId());
+}
+
+void CbmpPropertySheetFixedSize::FitToPages()
+{
+    // The size is designed for the default font; a larger font needs more
+    // room for the pages' texts, and the wizard is placed anew around it.
+    const QSize designed = size();
+    GrowToPages(*this);
+    if (size() != designed && !testAttribute(Qt::WA_Moved)) {
+        PlaceOverOwner(*this);
+        setAttribute(Qt::WA_Moved, false);
+    }
 }
 
 void CbmpPropertySheetFixedSize::resizeEvent(QResizeEvent* event)

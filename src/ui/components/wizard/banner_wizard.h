@@ -1,5 +1,7 @@
 #pragma once
-// A wizard of fixed size with a banner picture across its top. Each page
+// A wizard of fixed size with a banner picture across its top. The size is
+// the design's at the default font; a larger font grows it to what the
+// pages' texts need (GrowToPages), and it stays fixed at that size. Each page
 // names the image it wants in the banner (0 for none); the banner shows the
 // first page's image when the wizard opens, and after Next or Back the image
 // of the page that became active. A page without an image leaves the banner
@@ -75,6 +77,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FitToPages();
     void ShowImageOf(int page_id);
     void PlaceBanner();
 
