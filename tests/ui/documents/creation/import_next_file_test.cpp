@@ -76,6 +76,8 @@ TEST(ImportNextFile, AnExistingDocumentIsAskedAbout)
         f.Exists("b.txt", 40);
         if (c.known)
             f.KnowDocument(40, "b.txt", false, {"Projects"});
+        else // A document whose own data do not read is taken for deleted.
+            f.harness.engine.script.known_objects.erase(40);
         f.harness.prompter.Answer(c.answer);
 
         EXPECT_EQ(f.doc.ImportNextFile(batch, 9, false), c.batch_goes_on);
