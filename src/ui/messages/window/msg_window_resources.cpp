@@ -15,13 +15,7 @@ namespace vc::messages {
 
 namespace {
 
-using pictograms::DrawArrow;
-using pictograms::DrawEnvelope;
-using pictograms::kAmber;
-using pictograms::kBlue;
-using pictograms::kGreen;
-using pictograms::kInk;
-using pictograms::kPaper;
+using namespace pictograms;
 
 const std::vector<std::uint32_t> kComposeButtons = {
     kSendCommand, 0, kCutCommand, kCopyCommand, kPasteCommand, kUndoCommand, 0, kHelpTopicsCommand};

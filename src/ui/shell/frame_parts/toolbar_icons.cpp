@@ -10,14 +10,7 @@ namespace vc::shell {
 
 namespace {
 
-using pictograms::DrawArrow;
-using pictograms::DrawEnvelope;
-using pictograms::kAmber;
-using pictograms::kBlue;
-using pictograms::kGreen;
-using pictograms::kInk;
-using pictograms::kPaper;
-using pictograms::kRed;
+using namespace pictograms;
 
 // A sheet with a folded corner, on the left part of the picture.
 void DrawPage(QPainter& painter)
