@@ -91,7 +91,7 @@ QPixmap DrawToolbarIcon(int command_id)
     switch (command_id) {
     case 32794: // Import
         DrawPage(painter);
-        DrawArrow(painter, kGreen, {10, 10}, {1, 0});
+        pictograms::DrawArrow(painter, kGreen, {10, 10}, {1, 0});
         break;
     case 32788: // Edit
         DrawPage(painter);
@@ -102,7 +102,7 @@ QPixmap DrawToolbarIcon(int command_id)
         break;
     case 32802: // Work with Latest Version
         DrawPage(painter);
-        DrawArrow(painter, kBlue, {12, 15}, {0, 1});
+        pictograms::DrawArrow(painter, kBlue, {12, 15}, {0, 1});
         break;
     case 32790: // Check Out
         DrawPage(painter);
@@ -123,12 +123,12 @@ QPixmap DrawToolbarIcon(int command_id)
         break;
     case 32820: // Reply
         DrawEnvelope(painter);
-        DrawArrow(painter, kBlue, {7, 12}, {-1, 0});
+        pictograms::DrawArrow(painter, kBlue, {7, 12}, {-1, 0});
         break;
     case 32835: // Reply All
         DrawEnvelope(painter);
-        DrawArrow(painter, kBlue, {5, 12}, {-1, 0});
-        DrawArrow(painter, kBlue, {9, 12}, {-1, 0});
+        pictograms::DrawArrow(painter, kBlue, {5, 12}, {-1, 0});
+        pictograms::DrawArrow(painter, kBlue, {9, 12}, {-1, 0});
         break;
     case 32780: // New chat
         DrawBubble(painter);
