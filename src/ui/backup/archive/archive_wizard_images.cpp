@@ -2,8 +2,8 @@
 
 #include "ui/backup/archive/archive_wizard_ids.h"
 #include "ui/backup/archive/archive_wizard_page.h"
+#include "ui/components/images/wizard_emblem_banner.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 namespace vc::backup {
@@ -22,19 +22,6 @@ void DrawArchiveBox(QPainter& painter, const QRect& area)
     painter.drawRect(body);
     painter.drawRect(lid);
     painter.drawLine(body.center().x() - 6, body.top() + 8, body.center().x() + 6, body.top() + 8);
-}
-
-// A key, for the secret phrase.
-void DrawArchiveKey(QPainter& painter, const QRect& area)
-{
-    painter.setPen(QPen(QColor(240, 196, 64), 4));
-    painter.setBrush(Qt::NoBrush);
-    const int radius = area.height() / 4;
-    const QPoint ring(area.left() + radius + 2, area.center().y());
-    painter.drawEllipse(ring, radius, radius);
-    painter.drawLine(ring.x() + radius, ring.y(), area.right(), ring.y());
-    painter.drawLine(area.right() - 6, ring.y(), area.right() - 6, ring.y() + radius);
-    painter.drawLine(area.right() - 14, ring.y(), area.right() - 14, ring.y() + radius - 3);
 }
 
 // Gears, while the archive is built.
@@ -61,22 +48,16 @@ QPixmap ArchiveWizardImage(int image_id)
     if (image_id != kArchiveFileListImage && image_id != kArchivePasswordImage &&
         image_id != kArchiveWaitImage)
         return {};
-    const int height = ArchiveWizardPage::kBannerHeight;
-    QPixmap picture(kArchiveBannerWidth, height);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient band(0, 0, kArchiveBannerWidth, 0);
-    band.setColorAt(0, QColor(20, 52, 40));
-    band.setColorAt(1, QColor(48, 120, 96));
-    painter.fillRect(picture.rect(), band);
-    const QRect emblem(kArchiveBannerWidth - 16 - (height - 16), 8, height - 16, height - 16);
-    if (image_id == kArchiveFileListImage)
-        DrawArchiveBox(painter, emblem);
-    else if (image_id == kArchivePasswordImage)
-        DrawArchiveKey(painter, emblem.adjusted(-12, 0, 0, 0));
-    else
-        DrawArchiveGear(painter, emblem);
-    return picture;
+    const EmblemBannerLook look{kArchiveBannerWidth, ArchiveWizardPage::kBannerHeight, QColor(20, 52, 40),
+                                QColor(48, 120, 96)};
+    return PaintEmblemBanner(look, [image_id](QPainter& painter, const QRect& emblem) {
+        if (image_id == kArchiveFileListImage)
+            DrawArchiveBox(painter, emblem);
+        else if (image_id == kArchivePasswordImage)
+            DrawKeyEmblem(painter, emblem.adjusted(-12, 0, 0, 0));
+        else
+            DrawArchiveGear(painter, emblem);
+    });
 }
 
 } // namespace vc::backup

@@ -4,137 +4,79 @@
 // the calls that need a session's state outside one, it answers as an area
 // without jobs.
 #include "ui/backup/controller/backup_interface.h"
+#include "ui/shell/area_panes/area_port_forwarding.h"
 #include "ui/shell/ports/backup_area.h"
 
 namespace vc::backup {
 
-class BackupInterfaceArea final : public vc::shell::BackupArea
+class BackupInterfaceArea final : public vc::shell::BackupArea,
+                                  public vc::shell::AreaPortForwarding<CBackupInterface>
 {
 public:
-    void Attach(CBackupInterface* controller) { controller_ = controller; }
-
     // --- session life ---
-    bool LoadStateObject() override { return controller_ == nullptr || controller_->LoadStateObject(); }
-    Ids GetJobIDs() const override { return controller_ != nullptr ? controller_->GetJobIDs() : Ids(); }
-    void StoreState() override
-    {
-        if (controller_ != nullptr)
-            controller_->StoreState();
-    }
-    void StoreRunProgress() override
-    {
-        if (controller_ != nullptr)
-            controller_->StoreRunProgress();
-    }
-    void Stop() override
-    {
-        if (controller_ != nullptr)
-            controller_->Stop();
-    }
-    void UpdateStatusText() override
-    {
-        if (controller_ != nullptr)
-            controller_->UpdateStatusText();
-    }
-    void MaintenanceCheck() override
-    {
-        if (Ready())
-            controller_->MaintenanceCheck();
-    }
-    void SetActive(bool active) override
-    {
-        if (controller_ != nullptr)
-            controller_->SetActive(active);
-    }
+    bool LoadStateObject() override { return Attached() == nullptr || Attached()->LoadStateObject(); }
+    Ids GetJobIDs() const override { return Attached() != nullptr ? Attached()->GetJobIDs() : Ids(); }
+    void StoreState() override { Forward(&CBackupInterface::StoreState); }
+    void StoreRunProgress() override { Forward(&CBackupInterface::StoreRunProgress); }
+    void Stop() override { Forward(&CBackupInterface::Stop); }
+    void UpdateStatusText() override { Forward(&CBackupInterface::UpdateStatusText); }
+    void MaintenanceCheck() override { ForwardReady(&CBackupInterface::MaintenanceCheck); }
+    void SetActive(bool active) override { Forward(&CBackupInterface::SetActive, active); }
 
     // --- commands ---
     bool IsCommandEnabled(int code) override
     {
-        return controller_ != nullptr && controller_->IsCommandEnabled(code);
+        return Attached() != nullptr && Attached()->IsCommandEnabled(code);
     }
-    void OnCreateJob() override
-    {
-        if (Ready())
-            controller_->OnCreateJob();
-    }
-    void EditJob(std::int64_t id) override
-    {
-        if (Ready())
-            controller_->EditJob(id);
-    }
-    void OnDeleteJobs() override
-    {
-        if (Ready())
-            controller_->OnDeleteJobs();
-    }
-    void OnViewReport(std::int64_t id) override
-    {
-        if (Ready())
-            controller_->OnViewReport(id);
-    }
+    void OnCreateJob() override { ForwardReady(&CBackupInterface::OnCreateJob); }
+    void EditJob(std::int64_t id) override { ForwardReady(&CBackupInterface::EditJob, id); }
+    void OnDeleteJobs() override { ForwardReady(&CBackupInterface::OnDeleteJobs); }
+    void OnViewReport(std::int64_t id) override { ForwardReady(&CBackupInterface::OnViewReport, id); }
 
     // --- answers ---
     void ServerResponseCreateSuccess(Action& action) override
     {
-        if (Ready())
-            controller_->ServerResponseCreateSuccess(action);
+        ForwardReady(&CBackupInterface::ServerResponseCreateSuccess, action);
     }
     void ServerResponseJobsChanged(Action& action) override
     {
-        if (Ready())
-            controller_->ServerResponseJobsChanged(action);
+        ForwardReady(&CBackupInterface::ServerResponseJobsChanged, action);
     }
     void AddJobsToFilter(const Ids& ids, bool) override
     {
-        if (Ready())
-            controller_->AddJobsToFilter(ids);
+        ForwardReady(&CBackupInterface::AddJobsToFilter, ids);
     }
     void ServerResponseRefreshJob(std::int64_t id) override
     {
-        if (Ready())
-            controller_->ServerResponseRefreshJob(id);
+        ForwardReady(&CBackupInterface::ServerResponseRefreshJob, id);
     }
     void ServerResponseUploadProgress(std::int64_t id, std::uint32_t, double progress) override
     {
-        if (Ready())
-            controller_->ServerResponseUploadProgress(id, progress);
+        ForwardReady(&CBackupInterface::ServerResponseUploadProgress, id, progress);
     }
     void ServerResponseUploadDequeue(Action& action) override
     {
-        if (Ready())
-            controller_->ServerResponseUploadDequeue(action);
+        ForwardReady(&CBackupInterface::ServerResponseUploadDequeue, action);
     }
 
     // --- a running job's file walk ---
     bool GetBackupIteratorID(std::int64_t job, std::int64_t& iterator_id) override
     {
-        return Ready() && controller_->GetBackupIteratorID(job, iterator_id);
+        return Ready() && Attached()->GetBackupIteratorID(job, iterator_id);
     }
     void ReportFileFailure(std::int64_t job, const std::string& path, std::uint32_t code) override
     {
-        if (Ready())
-            controller_->ReportFileFailure(job, path, code);
+        ForwardReady(&CBackupInterface::ReportFileFailure, job, path, code);
     }
     void ReportFileSuccess(std::int64_t job, const std::string& path) override
     {
-        if (Ready())
-            controller_->ReportFileSuccess(job, path);
+        ForwardReady(&CBackupInterface::ReportFileSuccess, job, path);
     }
     void UploadRunReport(std::int64_t job) override
     {
-        if (Ready())
-            controller_->UploadRunReport(job, -1);
+        ForwardReady(&CBackupInterface::UploadRunReport, job, -1);
     }
-    void RefreshJob(std::int64_t job) override
-    {
-        if (Ready())
-            controller_->RefreshJob(job);
-    }
-
-private:
-    bool Ready() const { return controller_ != nullptr && controller_->HasStateObject(); }
-
-    CBackupInterface* controller_ = nullptr;
+    void RefreshJob(std::int64_t job) override { ForwardReady(&CBackupInterface::RefreshJob, job); }
 };
 
 } // namespace vc::backup

@@ -5,7 +5,6 @@
 #include "ui/components/wizard/banner_picture.h"
 
 #include <QLabel>
-#include <QPainter>
 
 QPixmap BackupBannerPicture()
 {
@@ -16,11 +15,7 @@ QPixmap BackupBannerPicture()
 
 void PlaceBackupControl(QWidget* control, int id, const QRect& place)
 {
-    if (id != 0) {
-        SetControlId(control, id);
-        control->setObjectName(QString::number(id));
-    }
-    control->setGeometry(place);
+    IdentifyControl(control, id, place);
 }
 
 QLabel* AddBackupBanner(QWidget* window, int design_width)
@@ -31,15 +26,4 @@ QLabel* AddBackupBanner(QWidget* window, int design_width)
         banner, kIdBackupBanner,
         QRect((design_width - kBackupBannerWidth) / 2, 0, kBackupBannerWidth, kBackupBannerHeight));
     return banner;
-}
-
-QRect BannerBandRect(const QWidget& window, const QLabel& banner)
-{
-    return QRect(0, banner.y(), window.width(), banner.height());
-}
-
-void PaintBannerBand(QWidget& window, const QLabel& banner)
-{
-    QPainter painter(&window);
-    painter.fillRect(BannerBandRect(window, banner), Qt::black);
 }

@@ -3,6 +3,9 @@
 // report dialogs (control 1201): light lettering on black, with a black band
 // painted behind it over the window's whole width so that it reaches both
 // edges however wide the window is made.
+// The black band behind the banner: BannerBandRect and PaintBannerBand.
+#include "ui/components/images/banner_band.h"
+
 #include <QPixmap>
 #include <QRect>
 
@@ -20,7 +23,3 @@ void PlaceBackupControl(QWidget* control, int id, const QRect& place);
 // The banner label of the window, at the top, horizontally centred in a
 // window of the given design width.
 QLabel* AddBackupBanner(QWidget* window, int design_width);
-
-// The black band behind the banner, in the window's coordinates.
-QRect BannerBandRect(const QWidget& window, const QLabel& banner);
-void PaintBannerBand(QWidget& window, const QLabel& banner);

@@ -25,3 +25,12 @@ QWidget* FindControl(const QWidget* owner, int id)
     }
     return nullptr;
 }
+
+void IdentifyControl(QWidget* control, int id, const QRect& place)
+{
+    if (id != 0) {
+        SetControlId(control, id);
+        control->setObjectName(QString::number(id));
+    }
+    control->setGeometry(place);
+}

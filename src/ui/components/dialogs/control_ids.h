@@ -4,6 +4,7 @@
 // widget carries its id as a property; 0 means none.
 #include <cstdint>
 
+class QRect;
 class QWidget;
 
 inline constexpr int kIdOk = 1;
@@ -26,3 +27,5 @@ int ControlIdOf(const QWidget* control);
 // The first descendant of owner (depth first, in creation order) with the id,
 // or null.
 QWidget* FindControl(const QWidget* owner, int id);
+// Gives the control its id (also as its object name, none for 0) and its place.
+void IdentifyControl(QWidget* control, int id, const QRect& place);

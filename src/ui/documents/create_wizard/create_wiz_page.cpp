@@ -3,29 +3,18 @@
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/dialogs/property_sheet.h"
+#include "ui/components/images/banner_band.h"
 #include "ui/documents/create_wizard/create_wiz_banner.h"
 #include "ui/documents/create_wizard/create_wiz_dlg.h"
 #include "ui/documents/create_wizard/create_wiz_info.h"
 
 #include <QLabel>
-#include <QPainter>
-
-void IdentifyControl(QWidget* control, int id, const QRect& place)
-{
-    if (id != 0) {
-        SetControlId(control, id);
-        control->setObjectName(QString::number(id));
-    }
-    control->setGeometry(place);
-}
 
 CreateWizPage::CreateWizPage(CreateWizInfo& info, QWidget* parent)
     : CResizePropertyPage(QString(), 0, parent), info_(info), banner_(new QLabel(this))
 {
-    SetControlId(banner_, kIdCreateWizBanner);
-    banner_->setObjectName(QString::number(kIdCreateWizBanner));
     banner_->setPixmap(CreateWizBannerPicture());
-    banner_->setGeometry(QRect(QPoint(0, 0), CreateWizBannerPicture().size()));
+    IdentifyControl(banner_, kIdCreateWizBanner, QRect(QPoint(0, 0), banner_->pixmap().size()));
     resize(kCreateWizPageWidth, kCreateWizPageHeight);
 }
 
@@ -65,14 +54,11 @@ void CreateWizPage::StoreWizardPlacement()
 
 QRect CreateWizPage::BandRect() const
 {
-    return QRect(0, banner_->y(), width(), banner_->height());
+    return BannerBandRect(*this, *banner_);
 }
 
 void CreateWizPage::paintEvent(QPaintEvent* event)
 {
-    {
-        QPainter painter(this);
-        painter.fillRect(BandRect(), Qt::black);
-    }
+    PaintBannerBand(*this, *banner_);
     CResizePropertyPage::paintEvent(event);
 }

@@ -4,6 +4,7 @@
 // page's full width, the wizard buttons they set when they become current,
 // and the warning balloon at a field in error (the field then takes the
 // focus and the page stays).
+#include "ui/components/dialogs/control_ids.h"
 #include "ui/components/resize/resize_property_page.h"
 
 #include <QRect>
@@ -22,7 +23,6 @@ inline constexpr int kCreateWizPageWidth = 458;
 inline constexpr int kCreateWizPageHeight = 440;
 
 // Gives the control its id (also as object name) and its place; answers it.
-void IdentifyControl(QWidget* control, int id, const QRect& place);
 template <typename Control> Control* PlaceControl(Control* control, int id, const QRect& place)
 {
     IdentifyControl(control, id, place);

@@ -1,5 +1,6 @@
 #include "ui/messages/window/msg_window_resources.h"
 
+#include "ui/components/images/pictograms.h"
 #include "ui/components/menus/menu_resources.h"
 
 #include <QPainter>
@@ -14,11 +15,7 @@ namespace vc::messages {
 
 namespace {
 
-const QColor kInk(0x40, 0x40, 0x40);
-const QColor kPaper(0xfa, 0xfa, 0xfa);
-const QColor kBlue(0x1e, 0x6f, 0xd9);
-const QColor kGreen(0x2e, 0xa0, 0x43);
-const QColor kAmber(0xe0, 0xa8, 0x00);
+using namespace pictograms;
 
 const std::vector<std::uint32_t> kComposeButtons = {
     kSendCommand, 0, kCutCommand, kCopyCommand, kPasteCommand, kUndoCommand, 0, kHelpTopicsCommand};
@@ -27,24 +24,6 @@ const std::vector<std::uint32_t> kViewButtons = {
     kCopyCommand,          kPasteCommand,      kUndoCommand,    0, kHelpTopicsCommand};
 
 // The pictures are drawn on a 16 x 16 grid and scaled to the size asked for.
-void DrawEnvelope(QPainter& painter)
-{
-    painter.setPen(QPen(kInk, 1));
-    painter.setBrush(kPaper);
-    painter.drawRect(QRectF(1.5, 3.5, 13, 9));
-    painter.drawPolyline(QPolygonF({{1.5, 3.5}, {8, 9}, {14.5, 3.5}}));
-}
-
-void DrawArrow(QPainter& painter, const QColor& fill, QPointF tip, QPointF direction)
-{
-    const QPointF side(-direction.y(), direction.x());
-    const QPointF base = tip - direction * 4;
-    painter.setPen(QPen(fill.darker(150), 1));
-    painter.setBrush(fill);
-    painter.drawPolygon(QPolygonF({tip, base + side * 3, base + side, base - direction * 3 + side,
-                                   base - direction * 3 - side, base - side, base - side * 3}));
-}
-
 void DrawPage(QPainter& painter, QPointF offset)
 {
     painter.setPen(QPen(kInk, 1));
@@ -128,21 +107,8 @@ MenuDescription WindowMenu(bool compose)
 
 ToolbarDescription Strip(const std::vector<std::uint32_t>& buttons, QSize size)
 {
-    ToolbarDescription strip;
-    strip.image_size = size;
-    strip.buttons = buttons;
-    int images = 0;
-    for (const std::uint32_t button : buttons)
-        images += button != 0 ? 1 : 0;
-    strip.image = QImage(images * size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
-    strip.image.fill(Qt::transparent);
-    QPainter painter(&strip.image);
-    int index = 0;
-    for (const std::uint32_t button : buttons) {
-        if (button != 0)
-            painter.drawPixmap(index++ * size.width(), 0, DrawMsgWindowPicture(button, size));
-    }
-    return strip;
+    return pictograms::PictureStrip(
+        buttons, size, [size](std::uint32_t button) { return DrawMsgWindowPicture(button, size); });
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "ui/security/first_login/user_security_images.h"
 
+#include "ui/components/images/wizard_emblem_banner.h"
 #include "ui/security/first_login/user_security_ids.h"
 #include "ui/security/first_login/user_security_page.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -33,19 +33,6 @@ void DrawUserSecurityLock(QPainter& painter, const QRect& area, bool closed)
     painter.drawEllipse(body.center(), 3, 3);
 }
 
-// A key, for the pages that take secrets.
-void DrawUserSecurityKey(QPainter& painter, const QRect& area)
-{
-    painter.setPen(QPen(QColor(240, 196, 64), 4));
-    painter.setBrush(Qt::NoBrush);
-    const int radius = area.height() / 4;
-    const QPoint ring(area.left() + radius + 2, area.center().y());
-    painter.drawEllipse(ring, radius, radius);
-    painter.drawLine(ring.x() + radius, ring.y(), area.right(), ring.y());
-    painter.drawLine(area.right() - 6, ring.y(), area.right() - 6, ring.y() + radius);
-    painter.drawLine(area.right() - 14, ring.y(), area.right() - 14, ring.y() + radius - 3);
-}
-
 } // namespace
 
 QPixmap UserSecurityWizardImage(int image_id)
@@ -53,20 +40,14 @@ QPixmap UserSecurityWizardImage(int image_id)
     if (image_id != kUserSecurityFirstImage && image_id != kUserSecurityInputImage &&
         image_id != kUserSecurityWelcomeImage)
         return {};
-    const int height = CUserSecurityPage::kBannerHeight;
-    QPixmap picture(kUserSecurityBannerWidth, height);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient band(0, 0, kUserSecurityBannerWidth, 0);
-    band.setColorAt(0, QColor(16, 40, 80));
-    band.setColorAt(1, QColor(40, 96, 160));
-    painter.fillRect(picture.rect(), band);
-    const QRect emblem(kUserSecurityBannerWidth - 16 - (height - 16), 8, height - 16, height - 16);
-    if (image_id == kUserSecurityInputImage)
-        DrawUserSecurityKey(painter, emblem.adjusted(-12, 0, 0, 0));
-    else
-        DrawUserSecurityLock(painter, emblem, image_id == kUserSecurityWelcomeImage);
-    return picture;
+    const EmblemBannerLook look{kUserSecurityBannerWidth, CUserSecurityPage::kBannerHeight,
+                                QColor(16, 40, 80), QColor(40, 96, 160)};
+    return PaintEmblemBanner(look, [image_id](QPainter& painter, const QRect& emblem) {
+        if (image_id == kUserSecurityInputImage)
+            DrawKeyEmblem(painter, emblem.adjusted(-12, 0, 0, 0));
+        else
+            DrawUserSecurityLock(painter, emblem, image_id == kUserSecurityWelcomeImage);
+    });
 }
 
 } // namespace vc::security

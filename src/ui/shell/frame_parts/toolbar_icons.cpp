@@ -1,5 +1,7 @@
 #include "ui/shell/frame_parts/toolbar_icons.h"
 
+#include "ui/components/images/pictograms.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -8,12 +10,7 @@ namespace vc::shell {
 
 namespace {
 
-const QColor kInk(0x40, 0x40, 0x40);
-const QColor kPaper(0xfa, 0xfa, 0xfa);
-const QColor kBlue(0x1e, 0x6f, 0xd9);
-const QColor kGreen(0x2e, 0xa0, 0x43);
-const QColor kRed(0xc6, 0x28, 0x28);
-const QColor kAmber(0xe0, 0xa8, 0x00);
+using namespace pictograms;
 
 // A sheet with a folded corner, on the left part of the picture.
 void DrawPage(QPainter& painter)
@@ -22,17 +19,6 @@ void DrawPage(QPainter& painter)
     painter.setBrush(kPaper);
     painter.drawPolygon(QPolygonF({{2.5, 1.5}, {8.5, 1.5}, {11.5, 4.5}, {11.5, 14.5}, {2.5, 14.5}}));
     painter.drawPolyline(QPolygonF({{8.5, 1.5}, {8.5, 4.5}, {11.5, 4.5}}));
-}
-
-// A small arrow with its tip at (x, y), pointing right, left, up or down.
-void DrawSmallArrow(QPainter& painter, const QColor& fill, QPointF tip, QPointF direction)
-{
-    const QPointF side(-direction.y(), direction.x());
-    const QPointF base = tip - direction * 4;
-    painter.setPen(QPen(fill.darker(150), 1));
-    painter.setBrush(fill);
-    painter.drawPolygon(QPolygonF({tip, base + side * 3, base + side, base - direction * 3 + side,
-                                   base - direction * 3 - side, base - side, base - side * 3}));
 }
 
 void DrawPencil(QPainter& painter)
@@ -84,14 +70,6 @@ void DrawLens(QPainter& painter)
     painter.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
 }
 
-void DrawEnvelope(QPainter& painter)
-{
-    painter.setPen(QPen(kInk, 1));
-    painter.setBrush(kPaper);
-    painter.drawRect(QRectF(1.5, 3.5, 13, 9));
-    painter.drawPolyline(QPolygonF({{1.5, 3.5}, {8, 9}, {14.5, 3.5}}));
-}
-
 void DrawBubble(QPainter& painter)
 {
     painter.setPen(QPen(kBlue.darker(160), 1));
@@ -113,7 +91,7 @@ QPixmap DrawToolbarIcon(int command_id)
     switch (command_id) {
     case 32794: // Import
         DrawPage(painter);
-        DrawSmallArrow(painter, kGreen, {10, 10}, {1, 0});
+        pictograms::DrawArrow(painter, kGreen, {10, 10}, {1, 0});
         break;
     case 32788: // Edit
         DrawPage(painter);
@@ -124,7 +102,7 @@ QPixmap DrawToolbarIcon(int command_id)
         break;
     case 32802: // Work with Latest Version
         DrawPage(painter);
-        DrawSmallArrow(painter, kBlue, {12, 15}, {0, 1});
+        pictograms::DrawArrow(painter, kBlue, {12, 15}, {0, 1});
         break;
     case 32790: // Check Out
         DrawPage(painter);
@@ -145,12 +123,12 @@ QPixmap DrawToolbarIcon(int command_id)
         break;
     case 32820: // Reply
         DrawEnvelope(painter);
-        DrawSmallArrow(painter, kBlue, {7, 12}, {-1, 0});
+        pictograms::DrawArrow(painter, kBlue, {7, 12}, {-1, 0});
         break;
     case 32835: // Reply All
         DrawEnvelope(painter);
-        DrawSmallArrow(painter, kBlue, {5, 12}, {-1, 0});
-        DrawSmallArrow(painter, kBlue, {9, 12}, {-1, 0});
+        pictograms::DrawArrow(painter, kBlue, {5, 12}, {-1, 0});
+        pictograms::DrawArrow(painter, kBlue, {9, 12}, {-1, 0});
         break;
     case 32780: // New chat
         DrawBubble(painter);
@@ -164,22 +142,9 @@ QPixmap DrawToolbarIcon(int command_id)
 
 ToolbarDescription MainToolbarStrip(const std::vector<std::uint32_t>& buttons)
 {
-    ToolbarDescription strip;
-    strip.image_size = QSize(kToolbarIconSize, kToolbarIconSize);
-    strip.buttons = buttons;
-    int images = 0;
-    for (const std::uint32_t button : buttons)
-        images += button != 0 ? 1 : 0;
-    strip.image = QImage(images * kToolbarIconSize, kToolbarIconSize, QImage::Format_ARGB32_Premultiplied);
-    strip.image.fill(Qt::transparent);
-    QPainter painter(&strip.image);
-    int index = 0;
-    for (const std::uint32_t button : buttons) {
-        if (button == 0)
-            continue;
-        painter.drawPixmap(index++ * kToolbarIconSize, 0, DrawToolbarIcon(static_cast<int>(button)));
-    }
-    return strip;
+    return pictograms::PictureStrip(
+        buttons, QSize(kToolbarIconSize, kToolbarIconSize),
+        [](std::uint32_t button) { return DrawToolbarIcon(static_cast<int>(button)); });
 }
 
 } // namespace vc::shell

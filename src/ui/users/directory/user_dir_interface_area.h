@@ -5,83 +5,54 @@
 // users and marks the controller started; an activity carries the
 // activity time and the logout time, of which a login or a presence change
 // takes the first and a logout the second.
+#include "ui/shell/area_panes/area_port_forwarding.h"
 #include "ui/shell/ports/null_areas.h"
 #include "ui/users/directory/user_dir_interface.h"
 
 namespace vc::users {
 
-class UserDirInterfaceArea final : public vc::shell::NullUserDirectoryArea
+class UserDirInterfaceArea final : public vc::shell::NullUserDirectoryArea,
+                                   public vc::shell::AreaPortForwarding<CUserDirInterface>
 {
 public:
-    void Attach(CUserDirInterface* controller) { controller_ = controller; }
-
     bool IsCommandEnabled(int code) override
     {
-        return controller_ != nullptr && controller_->IsCommandEnabled(code);
+        return Attached() != nullptr && Attached()->IsCommandEnabled(code);
     }
     QStringList GetSelectedUserNames() const override
     {
-        return controller_ != nullptr ? controller_->GetSelectedUserNames() : QStringList();
+        return Attached() != nullptr ? Attached()->GetSelectedUserNames() : QStringList();
     }
     bool IsSingleSelection() const override
     {
-        return controller_ != nullptr && controller_->IsSingleSelection();
+        return Attached() != nullptr && Attached()->IsSingleSelection();
     }
-    void OnSignKey() override
-    {
-        if (controller_ != nullptr)
-            controller_->OnSignKey();
-    }
-    void FingerprintSelected() override
-    {
-        if (controller_ != nullptr)
-            controller_->FingerprintSelected();
-    }
+    void OnSignKey() override { Forward(&CUserDirInterface::OnSignKey); }
+    void FingerprintSelected() override { Forward(&CUserDirInterface::FingerprintSelected); }
     void SetFilter(std::int32_t filter, bool refresh) override
     {
-        if (controller_ == nullptr)
+        if (Attached() == nullptr)
             return;
         if (refresh)
-            controller_->Start(static_cast<std::uint32_t>(filter));
+            Attached()->Start(static_cast<std::uint32_t>(filter));
         else
-            controller_->SetFilter(static_cast<std::uint32_t>(filter), false);
+            Attached()->SetFilter(static_cast<std::uint32_t>(filter), false);
     }
-    void RefreshList() override
-    {
-        if (controller_ != nullptr)
-            controller_->RefreshList();
-    }
-    void Stop() override
-    {
-        if (controller_ != nullptr)
-            controller_->Stop();
-    }
-    void UpdateStatusText() override
-    {
-        if (controller_ != nullptr)
-            controller_->UpdateStatusText();
-    }
+    void RefreshList() override { Forward(&CUserDirInterface::RefreshList); }
+    void Stop() override { Forward(&CUserDirInterface::Stop); }
+    void UpdateStatusText() override { Forward(&CUserDirInterface::UpdateStatusText); }
     void UpdateUserPresence(const QString& user_name, const QString& status, std::int64_t activity_time,
                             std::int64_t /*logout_time*/) override
     {
-        if (controller_ != nullptr)
-            controller_->UpdateUserPresence(user_name, status, activity_time);
+        Forward(&CUserDirInterface::UpdateUserPresence, user_name, status, activity_time);
     }
     void UpdateUserOnlineState(const QString& user_name, const QString& status, bool online,
                                std::int64_t activity_time, std::int64_t logout_time) override
     {
-        if (controller_ != nullptr)
-            controller_->UpdateUserOnlineState(user_name, online, status,
-                                               online ? activity_time : logout_time);
+        Forward(&CUserDirInterface::UpdateUserOnlineState, user_name, online, status,
+                online ? activity_time : logout_time);
     }
-    void SetActive(bool active) override
-    {
-        if (controller_ != nullptr)
-            controller_->SetActive(active);
-    }
-
-private:
-    CUserDirInterface* controller_ = nullptr;
+    void SetActive(bool active) override { Forward(&CUserDirInterface::SetActive, active); }
 };
 
 } // namespace vc::users

@@ -5,14 +5,14 @@
 // at every session start and end.
 //
 // Fatal (our own misuse): a missing host.
-#include "ui/shell/area_panes/area_list_pane.h"
+#include "ui/shell/area_panes/area_sole_list_pane.h"
+#include "ui/users/directory/user_dir_list_view.h"
 
 namespace vc::users {
 
-class CUserDirListView;
 class UserDirPaneHost;
 
-class CUserDirView : public shell::CAreaListPane
+class CUserDirView : public shell::CAreaSoleListPane<CUserDirListView, UserDirPaneHost>
 {
     Q_OBJECT
 
@@ -20,20 +20,8 @@ public:
     explicit CUserDirView(QWidget* parent = nullptr);
     ~CUserDirView() override;
 
-    // Builds the list's columns (and loads their saved layout).
-    void InitializeView();
-    // The host outlives the pane. Hides the pane; the list host shows it later.
-    void Initialize(UserDirPaneHost* host);
-
-    CUserDirListView& ListView() const { return *list_; }
-
     // --- AreaPane ---
     void ClearList() override;
-
-private:
-    CUserDirView(CUserDirListView* list, QWidget* parent);
-
-    CUserDirListView* list_;
 };
 
 } // namespace vc::users
