@@ -7,6 +7,7 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/secure_input/caps_button.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
+#include "ui/security/passphrase/passphrase_dialog_buttons.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
 
@@ -26,25 +27,11 @@ PasswordCheckDialog::PasswordCheckDialog(SecuritySession& session, QWidget* pare
     SetControlId(passphrase_, kIdPassphrase);
     SetControlId(caps_lock_, kIdCapsLock);
 
-    auto* ok = new QPushButton(tr("OK"), this);
-    SetControlId(ok, kIdOk);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    SetControlId(cancel, kIdCancel);
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    auto* help = new QPushButton(tr("Help"), this);
-    SetControlId(help, kIdHelpButton);
-    ConnectHelpButton(*help, &session_.GetPrompter(), HelpTopic::SecurityPolicy);
-
     auto* field_row = new QHBoxLayout;
     field_row->addWidget(passphrase_, 1);
     field_row->addWidget(caps_lock_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
+    QHBoxLayout* buttons =
+        AddPassphraseButtonRow(*this, *new QPushButton(tr("OK"), this), session_.GetPrompter());
     auto* column = new QVBoxLayout(this);
     column->addWidget(new QLabel(tr("You must enter your password in order to continue:"), this));
     column->addLayout(field_row);
