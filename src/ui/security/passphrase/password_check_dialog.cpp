@@ -1,5 +1,6 @@
 #include "ui/security/passphrase/password_check_dialog.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -74,6 +75,21 @@ void PasswordCheckDialog::OnOK()
     ShowBalloonAtControl(passphrase_, last_hint_title_, last_hint_text_, this);
     passphrase_->ClearText();
     passphrase_->setFocus();
+}
+
+PassphraseCheck CheckPassphraseFirst(Dialog& dialog, SecuritySession& session, const char* caller)
+{
+    PasswordCheckDialog check(session, &dialog);
+    const int checked = check.DoModal();
+    if (checked == kKilledResult)
+        return PassphraseCheck::kKilled;
+    if (checked == kIdCancel) {
+        dialog.EndDialog(kIdCancel);
+        return PassphraseCheck::kCancelled;
+    }
+    if (checked != kIdOk)
+        VC_FATAL(caller);
+    return PassphraseCheck::kGiven;
 }
 
 } // namespace vc::security

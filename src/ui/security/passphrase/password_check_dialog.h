@@ -54,4 +54,11 @@ private:
     QString last_hint_text_;
 };
 
+// For the dialogs that ask the current pass phrase before they open, from
+// their OnInitDialog: shows the check over `dialog`. On Cancel it ends
+// `dialog` with Cancel; when killed it leaves `dialog` to the session's end.
+// Any other result of the check is fatal, naming `caller`.
+enum class PassphraseCheck { kGiven, kCancelled, kKilled };
+PassphraseCheck CheckPassphraseFirst(Dialog& dialog, SecuritySession& session, const char* caller);
+
 } // namespace vc::security
