@@ -29,7 +29,9 @@ ReadMeEnterGate::ReadMeEnterGate(QWidget& dialog, std::function<bool()> waiting,
 
 bool ReadMeEnterGate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (waiting_() && IsEnterKey(*event)) {
+    // Asked about key presses only: while the dialog is torn down its
+    // children still send other events, and `waiting` reads the dialog.
+    if (IsEnterKey(*event) && waiting_()) {
         open_read_me_();
         return true;
     }

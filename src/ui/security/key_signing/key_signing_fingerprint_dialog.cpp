@@ -132,7 +132,9 @@ void CKeySigningFingerprintDialog::OnInitDialog()
     if (!HoldsKeySet(other_user_, -1))
         return;
 
-    ShowKeySet(this, KeySetShown(other_user_, -1, "CKeySigningFingerprintDialog::OnInitDialog"), session_);
+    if (!ShowKeySet(this, KeySetShown(other_user_, -1, "CKeySigningFingerprintDialog::OnInitDialog"),
+                    session_))
+        return;
 
     const bool officer = other_user_.is_security_officer();
     transitive_box_->setChecked(officer);

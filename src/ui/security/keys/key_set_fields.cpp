@@ -56,13 +56,13 @@ void ShowKeySetOwner(const QWidget* parent, const vellumcrest_user& owner)
     SetKeySetField(parent, kIdFingerprintOfficeName, QString::fromStdString(owner.get_officename()));
 }
 
-void ShowKeySet(const QWidget* parent, const vellumcrest_key_set& key_set, SecuritySession& session)
+bool ShowKeySet(const QWidget* parent, const vellumcrest_key_set& key_set, SecuritySession& session)
 {
     const COfficeOptions& policy = session.GetOfficeOptions();
     std::string hex_text;
     std::string word_text;
     if (!session.Engine().get_key_set_fingerprint(key_set, hex_text, word_text))
-        return;
+        return false;
     std::int64_t expiry = 0;
     SetKeySetField(parent, kIdKeyNumber, QString::number(static_cast<std::int64_t>(key_set.key_index) + 1));
     SetKeySetField(parent, kIdKeyType, QString::fromStdString(policy.GetCurveName()));
@@ -73,6 +73,7 @@ void ShowKeySet(const QWidget* parent, const vellumcrest_key_set& key_set, Secur
                        : QStringLiteral("Does not expire"));
     SetKeySetField(parent, kIdFingerprintHex, QString::fromStdString(hex_text));
     SetKeySetField(parent, kIdFingerprintWords, QString::fromStdString(word_text));
+    return true;
 }
 
 } // namespace vc::security

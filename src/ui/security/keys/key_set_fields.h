@@ -34,7 +34,7 @@ void SetKeySetField(const QWidget* parent, int id, const QString& text);
 // The owner's names.
 void ShowKeySetOwner(const QWidget* parent, const vellumcrest_user& owner);
 // The key's number, type, dates and fingerprint; none of them when the
-// engine gives no fingerprint (the session ended).
-void ShowKeySet(const QWidget* parent, const vellumcrest_key_set& key_set, SecuritySession& session);
+// engine gives no fingerprint (the session ended), and then false.
+bool ShowKeySet(const QWidget* parent, const vellumcrest_key_set& key_set, SecuritySession& session);
 
 } // namespace vc::security
