@@ -23,6 +23,7 @@
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/office_options.h"
 #include "ui/security/passphrase/password_check_dialog.h"
+#include "ui/security/read_me_enter_gate.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/users/share_lists/share_list_controls.h"
@@ -184,9 +185,8 @@ void AccountRecoveryEnrollmentDialog::BuildControls()
     connect(fingerprint_, &QPushButton::clicked, this, [this] { tree_->FingerprintSelected(); });
     connect(flat_list_, &QCheckBox::toggled, this, [this] { OnFlatList(); });
     connect(shares_only_, &QCheckBox::toggled, this, [this] { OnSharesOnly(); });
-    // Until Read Me was opened Enter opens it, wherever the focus is.
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    new ReadMeEnterGate(
+        *this, [this] { return !fields_enabled_; }, [this] { OnReadMe(); });
 }
 
 void AccountRecoveryEnrollmentDialog::OnInitDialog()
@@ -202,17 +202,11 @@ void AccountRecoveryEnrollmentDialog::OnInitDialog()
     setWindowIcon(QApplication::windowIcon());
 
     if (reason_ == 0) {
-        PasswordCheckDialog check(session_, this);
-        const int checked = check.DoModal();
-        if (checked == kKilledResult)
-            return;
-        if (checked == kIdCancel) {
+        const PassphraseCheck checked = CheckPassphraseFirst(*this, session_, kInitFunction);
+        if (checked == PassphraseCheck::kCancelled)
             locked_ = false;
-            EndDialog(kIdCancel);
+        if (checked != PassphraseCheck::kGiven)
             return;
-        }
-        if (checked != kIdOk)
-            VC_FATAL(kInitFunction);
     }
 
     tree_->Initialize(false, false);
@@ -368,32 +362,6 @@ void AccountRecoveryEnrollmentDialog::customEvent(QEvent* event)
         return;
     }
     CResizeDialog::customEvent(event);
-}
-
-bool AccountRecoveryEnrollmentDialog::IsEnterKey(QEvent* event) const
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-bool AccountRecoveryEnrollmentDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!fields_enabled_ && IsEnterKey(event)) {
-        OnReadMe();
-        return true;
-    }
-    return CResizeDialog::eventFilter(watched, event);
-}
-
-void AccountRecoveryEnrollmentDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (!fields_enabled_ && IsEnterKey(event)) {
-        OnReadMe();
-        return;
-    }
-    CResizeDialog::keyPressEvent(event);
 }
 
 void AccountRecoveryEnrollmentDialog::OnReadMe()

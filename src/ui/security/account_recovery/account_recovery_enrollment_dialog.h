@@ -66,8 +66,6 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void customEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();
@@ -80,7 +78,6 @@ private:
     void OnReadMe();
     void OnFlatList();
     void OnSharesOnly();
-    bool IsEnterKey(QEvent* event) const;
     int CheckedCount() const;
     void SavePlacement();
 

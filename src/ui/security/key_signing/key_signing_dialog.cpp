@@ -71,14 +71,7 @@ void CKeySigningDialog::BuildControls()
 
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this, [this] {
-        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::Connecting, &session_.GetPrompter());
-    });
-    connect(details_, &QPushButton::clicked, this, [this] {
-        if (tree_->IsUserItem(tree_->GetCurrentItem()))
-            tree_->DoUserDetailsDialog(tree_->GetCurrentItem());
-    });
-    connect(fingerprint_, &QPushButton::clicked, this, [this] { tree_->FingerprintSelected(); });
+    ConnectTreeButtons(*this, session_, *tree_, *help, *details_, *fingerprint_);
     connect(sign_key_, &QPushButton::clicked, this, [this] { OnSignKey(); });
     connect(flat_list_, &QCheckBox::toggled, this, [this] { OnFlatList(); });
 }

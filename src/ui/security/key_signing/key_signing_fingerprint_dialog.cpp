@@ -8,6 +8,7 @@
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/keys/fingerprint_dialog.h"
 #include "ui/security/keys/fingerprint_ids.h"
+#include "ui/security/keys/key_set_fields.h"
 #include "ui/security/office_options.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
@@ -40,14 +41,6 @@ QLabel* AddWrappedText(QWidget* parent, const QString& text, const QRect& place)
     return label;
 }
 
-void SetSignKeyField(const QWidget* dialog, int id, const QString& text)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(FindControl(dialog, id)))
-        line->setText(text);
-    else if (auto* lines = qobject_cast<QPlainTextEdit*>(FindControl(dialog, id)))
-        lines->setPlainText(text);
-}
-
 } // namespace
 
 CKeySigningFingerprintDialog::CKeySigningFingerprintDialog(SecuritySession& session,
@@ -67,25 +60,10 @@ CKeySigningFingerprintDialog::CKeySigningFingerprintDialog(SecuritySession& sess
                                   "messages. "),
                    QRect(7, top, full_width, 48));
     top += 54;
-    const struct
-    {
-        const char* caption;
-        int id;
-    } rows[] = {
-        {"Username:", kIdFingerprintUserName},
-        {"Full name:", kIdFingerprintFullName},
-        {"Office name:", kIdFingerprintOfficeName},
-        {"Key Number:", kIdKeyNumber},
-        {"Key Type:", kIdKeyType},
-        {"Date Created:", kIdDateCreated},
-        {"Expiry Date:", kIdExpiryDate},
-    };
-    for (const auto& row : rows) {
-        AddCaption(this, QString::fromLatin1(row.caption),
-                   QRect(kSignKeyCaptionLeft, top, kSignKeyCaptionWidth, kSignKeyRowHeight));
-        AddValueField(this, row.id, QRect(kSignKeyValueLeft, top, kSignKeyValueWidth, kSignKeyRowHeight));
-        top += kSignKeyRowStep;
-    }
+    top = AddKeySetRows(this,
+                        {kSignKeyCaptionLeft, kSignKeyCaptionWidth, kSignKeyValueLeft, kSignKeyValueWidth,
+                         kSignKeyRowHeight, kSignKeyRowStep},
+                        top);
     AddCaption(this, QStringLiteral("Fingerprint:"),
                QRect(kSignKeyCaptionLeft, top, kSignKeyCaptionWidth, kSignKeyRowHeight));
     AddValueField(this, kIdFingerprintHex,
@@ -148,31 +126,15 @@ CKeySigningFingerprintDialog::~CKeySigningFingerprintDialog() = default;
 
 void CKeySigningFingerprintDialog::OnInitDialog()
 {
-    SetSignKeyField(this, kIdFingerprintUserName, QString::fromStdString(other_user_.get_username()));
-    SetSignKeyField(this, kIdFingerprintFullName, QString::fromStdString(other_user_.get_full_name()));
-    SetSignKeyField(this, kIdFingerprintOfficeName, QString::fromStdString(other_user_.get_officename()));
+    ShowKeySetOwner(this, other_user_);
     // The signing flow asks only about users with a key set; without one
     // there is nothing to show.
     if (!HoldsKeySet(other_user_, -1))
         return;
 
-    const vellumcrest_key_set& key_set =
-        KeySetShown(other_user_, -1, "CKeySigningFingerprintDialog::OnInitDialog");
-    const COfficeOptions& policy = session_.GetOfficeOptions();
-    std::string hex_text;
-    std::string word_text;
-    if (!session_.Engine().get_key_set_fingerprint(key_set, hex_text, word_text))
+    if (!ShowKeySet(this, KeySetShown(other_user_, -1, "CKeySigningFingerprintDialog::OnInitDialog"),
+                    session_))
         return;
-    std::int64_t expiry = 0;
-    SetSignKeyField(this, kIdKeyNumber, QString::number(static_cast<std::int64_t>(key_set.key_index) + 1));
-    SetSignKeyField(this, kIdKeyType, QString::fromStdString(policy.GetCurveName()));
-    SetSignKeyField(this, kIdDateCreated, QString::fromStdString(DateFormat(key_set.creation_time)));
-    SetSignKeyField(this, kIdExpiryDate,
-                    key_set.get_expiry_date(policy.KeyExpiryMonths, expiry)
-                        ? QString::fromStdString(DateFormat(expiry))
-                        : QStringLiteral("Does not expire"));
-    SetSignKeyField(this, kIdFingerprintHex, QString::fromStdString(hex_text));
-    SetSignKeyField(this, kIdFingerprintWords, QString::fromStdString(word_text));
 
     const bool officer = other_user_.is_security_officer();
     transitive_box_->setChecked(officer);

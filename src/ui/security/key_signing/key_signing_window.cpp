@@ -1,6 +1,7 @@
 #include "ui/security/key_signing/key_signing_window.h"
 
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/resize/resize.h"
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -86,6 +88,19 @@ QCheckBox* AddFlatListBox(QWidget& window, const QRect& place)
     box->setObjectName(QString::number(kIdKeySigningFlatList));
     box->setGeometry(place);
     return box;
+}
+
+void ConnectTreeButtons(QWidget& window, SecuritySession& session, CUsersTreeCtrl& tree, QPushButton& help,
+                        QPushButton& details, QPushButton& fingerprint)
+{
+    QObject::connect(&help, &QPushButton::clicked, &window, [&window, &session] {
+        OpenHelpTopic(&window, ProgramUsersGuide(), HelpTopic::Connecting, &session.GetPrompter());
+    });
+    QObject::connect(&details, &QPushButton::clicked, &window, [&tree] {
+        if (tree.IsUserItem(tree.GetCurrentItem()))
+            tree.DoUserDetailsDialog(tree.GetCurrentItem());
+    });
+    QObject::connect(&fingerprint, &QPushButton::clicked, &window, [&tree] { tree.FingerprintSelected(); });
 }
 
 } // namespace vc::security

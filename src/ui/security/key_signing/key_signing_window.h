@@ -13,6 +13,7 @@ class CResize;
 class CUsersTreeCtrl;
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QString;
 class QWidget;
 class vellumcrest_user_info;
@@ -48,5 +49,10 @@ CUsersTreeCtrl* AddKeySigningTree(QWidget& window, vellumcrest_user_info& users,
 
 // The "Show flat list" box (1394).
 QCheckBox* AddFlatListBox(QWidget& window, const QRect& place);
+
+// Help opens the connecting topic; Details and Fingerprint act on the tree's
+// current user (Details only on a user item).
+void ConnectTreeButtons(QWidget& window, SecuritySession& session, CUsersTreeCtrl& tree, QPushButton& help,
+                        QPushButton& details, QPushButton& fingerprint);
 
 } // namespace vc::security

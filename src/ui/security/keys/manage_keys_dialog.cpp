@@ -74,16 +74,9 @@ CManageKeysDialog::~CManageKeysDialog() = default;
 void CManageKeysDialog::OnInitDialog()
 {
     if (mode_ == 0) {
-        PasswordCheckDialog check(session_, this);
-        const int checked = check.DoModal();
-        if (checked == kKilledResult)
+        if (CheckPassphraseFirst(*this, session_, "CManageKeysDialog::OnInitDialog") !=
+            PassphraseCheck::kGiven)
             return;
-        if (checked == kIdCancel) {
-            EndDialog(kIdCancel);
-            return;
-        }
-        if (checked != kIdOk)
-            VC_FATAL("CManageKeysDialog::OnInitDialog");
     } else if (mode_ != 1) {
         VC_FATAL("CManageKeysDialog::OnInitDialog");
     }

@@ -15,6 +15,7 @@
 #include "ui/components/spelling/spell_checker.h"
 #include "ui/components/warnings/warning_dlg_no_hide.h"
 #include "ui/security/office_options.h"
+#include "ui/security/passphrase/passphrase_dialog_buttons.h"
 #include "ui/security/passphrase/password_check_dialog.h"
 #include "ui/security/policy_editor/office_options_launchers.h"
 #include "ui/security/security_session.h"
@@ -76,8 +77,6 @@ CChangePasswordDlg::CChangePasswordDlg(int mode, vellumcrest_user& user, const C
     SetControlId(unmask_, kIdUnmask);
     SetControlId(caps_lock_, kIdCapsLock);
     SetControlId(criteria_, kIdCriteria);
-    SetControlId(ok_, kIdOk);
-    ok_->setDefault(true);
     // Enabled by the first update of the criteria that finds none unmet.
     ok_->setEnabled(false);
 
@@ -85,13 +84,8 @@ CChangePasswordDlg::CChangePasswordDlg(int mode, vellumcrest_user& user, const C
         new_passphrase_->ShowPlainText(plain);
         confirmation_->ShowPlainText(plain);
     });
-    connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    SetControlId(cancel, kIdCancel);
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    auto* help = new QPushButton(tr("Help"), this);
-    SetControlId(help, kIdHelpButton);
-    ConnectHelpButton(*help, &session_.GetPrompter(), HelpTopic::SecurityPolicy);
+    // Made here, ahead of the side buttons, to keep the tab order.
+    QHBoxLayout* buttons = AddPassphraseButtonRow(*this, *ok_, session_.GetPrompter());
     auto* read_me = new QPushButton(tr("&Read Me"), this);
     SetControlId(read_me, kIdReadMe);
     read_me->setAutoDefault(false);
@@ -115,11 +109,6 @@ CChangePasswordDlg::CChangePasswordDlg(int mode, vellumcrest_user& user, const C
     side_buttons->addWidget(read_me);
     side_buttons->addWidget(view_policy);
     side_buttons->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
     auto* column = new QVBoxLayout(this);
     column->addLayout(fields);
     column->addWidget(new QLabel(tr("Password Requirements:"), this));

@@ -23,6 +23,7 @@
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
 #include "ui/security/passphrase/passphrase_criteria_list.h"
+#include "ui/security/passphrase/passphrase_dialog_buttons.h"
 
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 
@@ -59,7 +60,7 @@ public:
     static constexpr int kIdCriteria = 1379;
     static constexpr int kIdReadMe = 1389;
     static constexpr int kIdViewPolicy = 1176;
-    static constexpr int kIdHelpButton = 57670;
+    static constexpr int kIdHelpButton = kPassphraseHelpButtonId;
 
     // Everything given outlives the dialog; the user record changes only on OK.
     CChangePasswordDlg(int mode, vellumcrest_user& user, const COfficeOptions& policy,

@@ -1,5 +1,6 @@
 #include "ui/security/passphrase/password_check_dialog.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
@@ -7,6 +8,7 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/secure_input/caps_button.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
+#include "ui/security/passphrase/passphrase_dialog_buttons.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
 
@@ -26,25 +28,11 @@ PasswordCheckDialog::PasswordCheckDialog(SecuritySession& session, QWidget* pare
     SetControlId(passphrase_, kIdPassphrase);
     SetControlId(caps_lock_, kIdCapsLock);
 
-    auto* ok = new QPushButton(tr("OK"), this);
-    SetControlId(ok, kIdOk);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    SetControlId(cancel, kIdCancel);
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    auto* help = new QPushButton(tr("Help"), this);
-    SetControlId(help, kIdHelpButton);
-    ConnectHelpButton(*help, &session_.GetPrompter(), HelpTopic::SecurityPolicy);
-
     auto* field_row = new QHBoxLayout;
     field_row->addWidget(passphrase_, 1);
     field_row->addWidget(caps_lock_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
+    QHBoxLayout* buttons =
+        AddPassphraseButtonRow(*this, *new QPushButton(tr("OK"), this), session_.GetPrompter());
     auto* column = new QVBoxLayout(this);
     column->addWidget(new QLabel(tr("You must enter your password in order to continue:"), this));
     column->addLayout(field_row);
@@ -87,6 +75,21 @@ void PasswordCheckDialog::OnOK()
     ShowBalloonAtControl(passphrase_, last_hint_title_, last_hint_text_, this);
     passphrase_->ClearText();
     passphrase_->setFocus();
+}
+
+PassphraseCheck CheckPassphraseFirst(Dialog& dialog, SecuritySession& session, const char* caller)
+{
+    PasswordCheckDialog check(session, &dialog);
+    const int checked = check.DoModal();
+    if (checked == kKilledResult)
+        return PassphraseCheck::kKilled;
+    if (checked == kIdCancel) {
+        dialog.EndDialog(kIdCancel);
+        return PassphraseCheck::kCancelled;
+    }
+    if (checked != kIdOk)
+        VC_FATAL(caller);
+    return PassphraseCheck::kGiven;
 }
 
 } // namespace vc::security

@@ -10,6 +10,7 @@
 // at once; the field is emptied when the dialog ends.
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
+#include "ui/security/passphrase/passphrase_dialog_buttons.h"
 
 #include <QString>
 
@@ -27,7 +28,7 @@ class PasswordCheckDialog : public Dialog, public RegisteredDialog
 public:
     static constexpr int kIdPassphrase = 1437;
     static constexpr int kIdCapsLock = 1112;
-    static constexpr int kIdHelpButton = 57670;
+    static constexpr int kIdHelpButton = kPassphraseHelpButtonId;
 
     // The session outlives the dialog.
     PasswordCheckDialog(SecuritySession& session, QWidget* parent);
@@ -52,5 +53,12 @@ private:
     QString last_hint_title_;
     QString last_hint_text_;
 };
+
+// For the dialogs that ask the current pass phrase before they open, from
+// their OnInitDialog: shows the check over `dialog`. On Cancel it ends
+// `dialog` with Cancel; when killed it leaves `dialog` to the session's end.
+// Any other result of the check is fatal, naming `caller`.
+enum class PassphraseCheck { kGiven, kCancelled, kKilled };
+PassphraseCheck CheckPassphraseFirst(Dialog& dialog, SecuritySession& session, const char* caller);
 
 } // namespace vc::security

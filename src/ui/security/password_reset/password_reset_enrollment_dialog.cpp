@@ -18,6 +18,7 @@
 #include "ui/security/passphrase/password_check_dialog.h"
 #include "ui/security/password_reset/password_reset_ids.h"
 #include "ui/security/question_tool_tips.h"
+#include "ui/security/read_me_enter_gate.h"
 #include "ui/security/security_session.h"
 #include "ui/shell/ports/engine_port.h"
 
@@ -134,26 +135,17 @@ void PasswordResetEnrollmentDialog::Build()
     connect(help, &QPushButton::clicked, this, [this] {
         OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::SecurityPolicy, &session_.GetPrompter());
     });
-    // Enter reaches the focused control first; until Read Me was opened it
-    // opens Read Me wherever the focus is.
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    new ReadMeEnterGate(
+        *this, [this] { return !read_me_seen_; }, [this] { OnReadMe(); });
 }
 
 void PasswordResetEnrollmentDialog::OnInitDialog()
 {
     bool enabled = false;
     if (reason_ == 0) {
-        PasswordCheckDialog check(session_, this);
-        const int checked = check.DoModal();
-        if (checked == kKilledResult)
+        if (CheckPassphraseFirst(*this, session_, "PasswordResetEnrollmentDialog::OnInitDialog") !=
+            PassphraseCheck::kGiven)
             return;
-        if (checked == kIdCancel) {
-            EndDialog(kIdCancel);
-            return;
-        }
-        if (checked != kIdOk)
-            VC_FATAL("PasswordResetEnrollmentDialog::OnInitDialog");
         enabled = true;
     } else if (reason_ != 1 && reason_ != 2) {
         VC_FATAL("PasswordResetEnrollmentDialog::OnInitDialog");
@@ -266,32 +258,6 @@ void PasswordResetEnrollmentDialog::customEvent(QEvent* event)
     } else if (message->number() == kWmCommand && CommandNotification(message->first()) == kEnChange) {
         OnChange();
     }
-}
-
-bool PasswordResetEnrollmentDialog::IsEnterKey(QEvent* event) const
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-bool PasswordResetEnrollmentDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!read_me_seen_ && IsEnterKey(event)) {
-        OnReadMe();
-        return true;
-    }
-    return Dialog::eventFilter(watched, event);
-}
-
-void PasswordResetEnrollmentDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (!read_me_seen_ && IsEnterKey(event)) {
-        OnReadMe();
-        return;
-    }
-    Dialog::keyPressEvent(event);
 }
 
 void PasswordResetEnrollmentDialog::OnReadMe()

@@ -59,8 +59,6 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void customEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Build();
@@ -74,7 +72,6 @@ private:
     void OnUnlockModify();
     void EndForSessionGone(const char* call);
     void Refuse(QWidget* control, const ResetRuleFailure& failure);
-    bool IsEnterKey(QEvent* event) const;
 
     bool modified_ = false;
     bool locked_ = false;

@@ -108,16 +108,10 @@ void PasswordResetCoordinatorTargetSelectionDialog::OnInitDialog()
 {
     CResizeDialog::OnInitDialog();
     setWindowIcon(QApplication::windowIcon());
-    PasswordCheckDialog check(session_, this);
-    const int checked = check.DoModal();
-    if (checked == kKilledResult)
+    if (CheckPassphraseFirst(*this, session_,
+                             "PasswordResetCoordinatorTargetSelectionDialog::OnInitDialog") !=
+        PassphraseCheck::kGiven)
         return;
-    if (checked == kIdCancel) {
-        EndDialog(kIdCancel);
-        return;
-    }
-    if (checked != kIdOk)
-        VC_FATAL("PasswordResetCoordinatorTargetSelectionDialog::OnInitDialog");
 
     CollectCandidates();
     tree_->Initialize(false, false);

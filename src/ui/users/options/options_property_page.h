@@ -14,6 +14,10 @@
 // a failed check shows a balloon at the offending control, which takes the
 // focus, and keeps the page. Checks run in order and stop at the first
 // failure.
+//
+// The policy editor's page base (COfficeOptionsPropertyPage) looks the same
+// but stays apart on purpose: its pages write through wizard steps as well as
+// OK, and count corrections of an outside policy as changes.
 #include "ui/components/dialogs/control_commands.h"
 #include "ui/components/dialogs/property_page.h"
 
