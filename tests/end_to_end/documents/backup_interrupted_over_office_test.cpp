@@ -42,14 +42,6 @@ const QString kResumeUploads =
 const QString kDisconnected = QStringLiteral("Disconnected from Vellumcrest server.");
 const std::string kSuccess = "Success";
 
-QByteArray Generated(std::uint64_t size, std::uint64_t seed)
-{
-    QByteArray content(static_cast<qsizetype>(size), '\0');
-    for (std::uint64_t i = 0; i < size; ++i)
-        content[static_cast<qsizetype>(i)] = static_cast<char>(generated_byte(seed, i));
-    return content;
-}
-
 // How the second run's first version upload is cut off.
 enum class Cut {
     // The office stores its first chunk and closes instead of answering.
@@ -71,7 +63,8 @@ protected:
         now_ = QDateTime::currentSecsSinceEpoch() - 60 * 60;
         clock_.SetNow(now_);
         // Each larger than an upload chunk.
-        files_ = {{"Ledger.bin", Generated(400 * 1024, 1)}, {"Minutes.bin", Generated(300 * 1024, 2)}};
+        files_ = {{"Ledger.bin", GeneratedContent(400 * 1024, 1)},
+                  {"Minutes.bin", GeneratedContent(300 * 1024, 2)}};
         for (const auto& [name, content] : files_)
             WriteFile(name, content);
     }
@@ -276,7 +269,7 @@ TEST_F(InterruptedBackupOverOffice, AFileThatShrankWhileItsVersionUploadedIsRepo
     ASSERT_NE(job, 0);
     const std::map<std::string, QByteArray> first = files_;
     for (const auto& [name, content] : first)
-        WriteFile(name, content + Generated(7000, 3));
+        WriteFile(name, content + GeneratedContent(7000, 3));
 
     // The run queues its first file's version; before the upload reads the
     // file, the file is cut to half its length.
@@ -341,7 +334,7 @@ void InterruptedBackupOverOffice::ResumeDeclinedThenTheNextRunFinishesTheVersion
     ASSERT_NE(job, 0);
     // New bytes throughout: each version's upload takes more than a chunk.
     for (const auto& [name, content] : std::map<std::string, QByteArray>(files_))
-        WriteFile(name, Generated(content.size() + 7000, 4));
+        WriteFile(name, GeneratedContent(content.size() + 7000, 4));
 
     if (how == Cut::LostConnection) {
         CutNextSession(alice);
@@ -397,7 +390,7 @@ std::string InterruptedBackupOverOffice::CutTheSecondRun(std::unique_ptr<UserWin
                                                          Cut how)
 {
     for (const auto& [name, content] : std::map<std::string, QByteArray>(files_))
-        WriteFile(name, Generated(content.size() + 7000, 4));
+        WriteFile(name, GeneratedContent(content.size() + 7000, 4));
     if (how == Cut::LostConnection) {
         CutNextSession(alice);
         StartNextRun(*alice);
@@ -453,7 +446,7 @@ void InterruptedBackupOverOffice::ChangedAfterTheCutIsStoredByTheNextRuns(Cut ho
     const std::size_t prompts = alice->prompter.asked().size();
 
     // The person edits the file before the next run.
-    WriteFile(cut, Generated(static_cast<std::uint64_t>(files_.at(cut).size() + grow), 9));
+    WriteFile(cut, GeneratedContent(static_cast<std::uint64_t>(files_.at(cut).size() + grow), 9));
     Lines lines;
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
@@ -507,7 +500,7 @@ TEST_F(InterruptedBackupOverOffice, AFileGrownAfterItsFirstUploadWasCutIsStoredB
     ASSERT_TRUE(RunEnds(*alice, job));
     const std::size_t prompts = alice->prompter.asked().size();
 
-    WriteFile(cut, Generated(static_cast<std::uint64_t>(files_.at(cut).size() + 5000), 9));
+    WriteFile(cut, GeneratedContent(static_cast<std::uint64_t>(files_.at(cut).size() + 5000), 9));
     Lines lines;
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);

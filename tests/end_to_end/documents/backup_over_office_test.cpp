@@ -55,21 +55,13 @@ namespace {
 constexpr std::int64_t kNightlyJob = 41;
 constexpr std::uint64_t kBackupFileBytes = 300 * 1024;
 
-QByteArray GeneratedBackupContent(std::uint64_t size, std::uint64_t seed)
-{
-    QByteArray content(static_cast<qsizetype>(size), '\0');
-    for (std::uint64_t i = 0; i < size; ++i)
-        content[static_cast<qsizetype>(i)] = static_cast<char>(generated_byte(seed, i));
-    return content;
-}
-
 // The file's next content: a few bytes changed and a little appended, as a
 // user's edit would.
 QByteArray EditedBackupContent(QByteArray content, std::uint64_t seed)
 {
     for (qsizetype at = 1000; at < content.size(); at += 70000)
         content[at] = static_cast<char>(~content[at]);
-    content.append(GeneratedBackupContent(5000, seed));
+    content.append(GeneratedContent(5000, seed));
     return content;
 }
 
@@ -209,9 +201,9 @@ TEST_F(BackupOverOffice, AFirstRunCreatesTheDocumentsAndASecondAddsVersionsBobDo
     FakeBackupArea backup;
     auto alice = OpenWindow("alice", &backup);
     std::vector<BackupSourceFile> files = {
-        {"Ledger.bin", GeneratedBackupContent(kBackupFileBytes, 1)},
-        {"Minutes.bin", GeneratedBackupContent(kBackupFileBytes + 17, 2)},
-        {"Plans.bin", GeneratedBackupContent(3 * kBackupFileBytes, 3)},
+        {"Ledger.bin", GeneratedContent(kBackupFileBytes, 1)},
+        {"Minutes.bin", GeneratedContent(kBackupFileBytes + 17, 2)},
+        {"Plans.bin", GeneratedContent(3 * kBackupFileBytes, 3)},
     };
     const std::vector<std::string> paths = WriteBackupFiles(files);
 
@@ -267,11 +259,11 @@ TEST_F(BackupOverOffice, FilesSharingAUniqueIdAreReportedAndEveryOtherComesBackE
     FakeBackupArea backup;
     auto alice = OpenWindow("alice", &backup);
     const std::vector<BackupSourceFile> files = {
-        {"Notes.txt", GeneratedBackupContent(7000, 41)},
-        {"notes.txt", GeneratedBackupContent(9000, 42)},
-        {"x/ab/c.txt", GeneratedBackupContent(5000, 43)},
-        {"xa/b/c.txt", GeneratedBackupContent(6000, 44)},
-        {"Plans.bin", GeneratedBackupContent(kBackupFileBytes, 45)},
+        {"Notes.txt", GeneratedContent(7000, 41)},
+        {"notes.txt", GeneratedContent(9000, 42)},
+        {"x/ab/c.txt", GeneratedContent(5000, 43)},
+        {"xa/b/c.txt", GeneratedContent(6000, 44)},
+        {"Plans.bin", GeneratedContent(kBackupFileBytes, 45)},
     };
     const std::vector<std::string> paths = WriteBackupFiles(files);
 
@@ -314,8 +306,7 @@ TEST_F(BackupOverOffice, AFileGrownWhileItsDocumentIsMadeRecordsTheSizeItsVersio
 {
     FakeBackupArea backup;
     auto alice = OpenWindow("alice", &backup);
-    const std::vector<std::string> paths =
-        WriteBackupFiles({{"grow/Log.bin", GeneratedBackupContent(7000, 71)}});
+    const std::vector<std::string> paths = WriteBackupFiles({{"grow/Log.bin", GeneratedContent(7000, 71)}});
     CDocState& state = alice->documents().GetStateObject();
     backup.running_walks[kNightlyJob] = state.AddFileIterator(
         std::make_unique<VellumcrestFileIterator>(std::vector<std::string>{}, kNightlyJob, "Nightly", paths,
@@ -331,7 +322,7 @@ TEST_F(BackupOverOffice, AFileGrownWhileItsDocumentIsMadeRecordsTheSizeItsVersio
     const std::int64_t id = FindDocument(*alice, "Log.bin");
     ASSERT_NE(id, 0);
     const QByteArray held = DownloadedBy(*alice, id, 0);
-    EXPECT_EQ(held, GeneratedBackupContent(7000, 71)) << "the version holds what was measured";
+    EXPECT_EQ(held, GeneratedContent(7000, 71)) << "the version holds what was measured";
     vellumcrest_object_info info;
     ASSERT_TRUE(alice->client().get_object_info(
         id, vellumcrest_object_info::kVersions | vellumcrest_object_info::kVersionMetadata, info));
@@ -362,9 +353,9 @@ TEST_F(BackupOverOffice, AFileSwappedAfterTheWalkIsReportedNeitherFollowedNorWai
     for (const Case& swap : {Case{"link", Swap::Link, 3}, Case{"pipe", Swap::Pipe, 3},
                              Case{"folder", Swap::Folder, 3}, Case{"gone", Swap::Gone, 2}}) {
         SCOPED_TRACE(swap.folder);
-        const std::vector<std::string> paths = WriteBackupFiles(
-            {{swap.folder + "/" + swap.folder + "-a.bin", GeneratedBackupContent(7000, 51)},
-             {swap.folder + "/" + swap.folder + "-b.bin", GeneratedBackupContent(9000, 52)}});
+        const std::vector<std::string> paths =
+            WriteBackupFiles({{swap.folder + "/" + swap.folder + "-a.bin", GeneratedContent(7000, 51)},
+                              {swap.folder + "/" + swap.folder + "-b.bin", GeneratedContent(9000, 52)}});
         std::string swapped;
         // A step that waits on the pipe is let go after a while, and says so.
         std::atomic<bool> opened{false};
@@ -534,9 +525,9 @@ TEST_F(BackupControllerOverOffice, ARunNowJobFromTheWizardBacksUpItsFolderAndADa
     clock.SetNow(start);
     auto alice = OpenWindow("alice", nullptr, -1, &clock);
     std::vector<BackupSourceFile> files = {
-        {"Ledger.bin", GeneratedBackupContent(kBackupFileBytes, 21)},
-        {"Minutes.bin", GeneratedBackupContent(kBackupFileBytes / 3, 22)},
-        {"Plans.bin", GeneratedBackupContent(2 * kBackupFileBytes, 23)},
+        {"Ledger.bin", GeneratedContent(kBackupFileBytes, 21)},
+        {"Minutes.bin", GeneratedContent(kBackupFileBytes / 3, 22)},
+        {"Plans.bin", GeneratedContent(2 * kBackupFileBytes, 23)},
     };
     const std::vector<std::string> paths = WriteBackupFiles(files);
     QString folder = BackupSourceFolder();
@@ -630,8 +621,8 @@ TEST_F(BackupLeftOutOverOffice, EachEntryThatIsNoFileHasAReportLineAndTheFilesBe
     clock.SetNow(start);
     auto alice = OpenWindow("alice", nullptr, -1, &clock);
     const std::vector<BackupSourceFile> files = {
-        {"Ledger.bin", GeneratedBackupContent(kBackupFileBytes, 41)},
-        {"Minutes.bin", GeneratedBackupContent(kBackupFileBytes / 3, 42)},
+        {"Ledger.bin", GeneratedContent(kBackupFileBytes, 41)},
+        {"Minutes.bin", GeneratedContent(kBackupFileBytes / 3, 42)},
     };
     const std::vector<std::string> paths = WriteBackupFiles(files);
     QString folder = BackupSourceFolder();

@@ -253,30 +253,8 @@ protected:
     {
         work = WorkFolder("alice") + QString::fromStdString(name);
         EXPECT_TRUE(WriteWholeFile(work, content));
-        vellumcrest_client& client = alice.client();
-        std::unique_ptr<vellumcrest_user_info> users;
-        EXPECT_TRUE(client.get_local_users_info(users));
-        CreateObjectEntry entry;
-        auto header = std::make_unique<VellumcrestDocument>();
-        header->SetDocumentName(name);
-        header->SetPathFolders({"Projects"});
-        std::vector<std::string> key;
-        VellumcrestDocument::BuildUniqueIDFolders(name, {"Projects"}, key);
-        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
-        entry.fields.object_kind = 1;
-        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
-        entry.fields.share_list = make_share_list(shared_);
-        entry.fields.lock_after_creation = true;
-        entry.fields.first_version_value = 1;
-        entry.header = std::move(header);
-        entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
-        auto version = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        version->Size = static_cast<std::uint64_t>(content.size());
-        entry.first_version_metadata = std::move(version);
-        std::vector<CreateObjectEntry> entries;
-        entries.push_back(std::move(entry));
-        auto action = std::make_unique<Action>();
-        action->SetCreateObjects(alice.pump().NewOwnerID(), 1, std::move(entries), false);
+        auto action = CreationOf(alice, FirstVersionEntry(alice, {name, {"Projects"}, shared_},
+                                                          static_cast<std::uint64_t>(content.size())));
         action->file_paths = {work};
         action->version_numbers = {1};
         action->version_flag = true;

@@ -57,28 +57,6 @@ protected:
         ASSERT_TRUE(action->isEnabled());
         action->trigger();
     }
-
-    // The newest complete version's content, once the window's engine has it.
-    static std::string NewestCreatedContent(UserWindow& window, std::int64_t id)
-    {
-        vellumcrest_object_info info;
-        const bool complete = WaitUntil(
-            [&] {
-                info.clear();
-                return window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
-                       info.last_complete_version_id != 0 && !info.is_uploading;
-            },
-            kDocumentWait);
-        EXPECT_TRUE(complete);
-        if (!complete)
-            return {};
-        CollectingOutputStream::record output;
-        bool download_needed = true;
-        EXPECT_TRUE(window.client().reconstruct_version(id, info.last_complete_version_id, false,
-                                                        collecting_outputs(&output), nullptr, 0, nullptr,
-                                                        download_needed));
-        return std::string(output.bytes.begin(), output.bytes.end());
-    }
 };
 
 TEST_F(CreateOverOffice, AChatLogLandsInTheUsersChatLogs)
@@ -110,7 +88,7 @@ TEST_F(CreateOverOffice, AChatLogLandsInTheUsersChatLogs)
     std::int32_t permissions = 0;
     EXPECT_TRUE(info.get_share_list().get_permissions("alice", permissions));
     EXPECT_EQ(permissions, kManager);
-    EXPECT_EQ(NewestCreatedContent(*alice, id), std::string("{\\rtf1 hello bob}", 18));
+    EXPECT_EQ(NewestContent(*alice, id), std::string("{\\rtf1 hello bob}", 18));
     CloseWindow(alice);
 }
 
@@ -149,7 +127,7 @@ TEST_F(CreateOverOffice, AMessageArchiveLandsInTheUsersMessageArchives)
         kDocumentWait));
     ASSERT_NE(id, 0);
     EXPECT_EQ(folders, (std::vector<std::string>{"Users", "alice's documents", "My Message Archives"}));
-    EXPECT_EQ(NewestCreatedContent(*alice, id), "{\\rtf1 kept messages}");
+    EXPECT_EQ(NewestContent(*alice, id), "{\\rtf1 kept messages}");
     CloseWindow(alice);
 }
 
@@ -169,7 +147,7 @@ TEST_F(CreateOverOffice, TheFolderCommandMakesTheFoldersDescription)
 
     const std::int64_t id = FindDocument(*alice, "Projects Folder.txt");
     ASSERT_NE(id, 0);
-    EXPECT_EQ(NewestCreatedContent(*alice, id), "What the projects hold");
+    EXPECT_EQ(NewestContent(*alice, id), "What the projects hold");
     // The temporary file is wiped once its upload has left; the session's
     // end waits for the wipe (its progress window closes by itself).
     CloseWindow(alice);
@@ -201,7 +179,7 @@ TEST_F(CreateOverOffice, TheNewCommandUploadsTheWizardsFileAsTheWorkFile)
     }
     const std::int64_t id = FindDocument(*alice, "Plan.txt");
     ASSERT_NE(id, 0);
-    EXPECT_EQ(NewestCreatedContent(*alice, id), "");
+    EXPECT_EQ(NewestContent(*alice, id), "");
     vellumcrest_object_info info;
     ASSERT_TRUE(alice->client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info));
     const auto* header = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());

@@ -18,6 +18,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+#include "support/generated_content.h"
 #include "support/office_versions.h"
 #include "support/share_list_samples.h"
 #include "support/ui/window_over_office.h"
@@ -44,6 +45,15 @@
 namespace vc::test {
 
 inline constexpr int kDocumentWait = 30000;
+
+// Bytes of the size that the seed gives, alike in every run.
+inline QByteArray GeneratedContent(std::uint64_t size, std::uint64_t seed)
+{
+    QByteArray content(static_cast<qsizetype>(size), '\0');
+    for (std::uint64_t i = 0; i < size; ++i)
+        content[static_cast<qsizetype>(i)] = static_cast<char>(generated_byte(seed, i));
+    return content;
+}
 
 class DocumentsOverOffice : public WindowOverProvisionedOffice
 {
@@ -200,6 +210,33 @@ protected:
         return entry;
     }
 
+    // The creation of one document from a file, as the create wizard hands
+    // it over: DocumentEntry kept locked after creation, with empty metadata
+    // and a first version of the size given.
+    static CreateObjectEntry FirstVersionEntry(UserWindow& author, const DocumentSpec& spec,
+                                               std::uint64_t size)
+    {
+        CreateObjectEntry entry = DocumentEntry(author, spec);
+        entry.fields.lock_after_creation = true;
+        entry.fields.first_version_value = 1;
+        entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
+        auto version = std::make_unique<VellumcrestDocumentVersionMetadata>();
+        version->Size = size;
+        entry.first_version_metadata = std::move(version);
+        return entry;
+    }
+
+    // The author's action that creates this one document; the caller adds
+    // the files and texts.
+    static std::unique_ptr<Action> CreationOf(UserWindow& author, CreateObjectEntry entry)
+    {
+        std::vector<CreateObjectEntry> entries;
+        entries.push_back(std::move(entry));
+        auto action = std::make_unique<Action>();
+        action->SetCreateObjects(author.pump().NewOwnerID(), 1, std::move(entries), false);
+        return action;
+    }
+
     // The author's window queues one creation of the documents and waits
     // until its engine holds them all; their ids in the order given.
     std::vector<std::int64_t> MakeDocuments(UserWindow& author, const std::vector<DocumentSpec>& specs)
@@ -313,6 +350,29 @@ protected:
                           static_cast<qsizetype>(output.bytes.size()));
     }
 
+    // The content of the document's newest complete version, once the
+    // window's engine has one, as the window rebuilds it.
+    static std::string NewestContent(UserWindow& window, std::int64_t id)
+    {
+        vellumcrest_object_info info;
+        const bool complete = WaitUntil(
+            [&] {
+                info.clear();
+                return window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
+                       info.last_complete_version_id != 0 && !info.is_uploading;
+            },
+            kDocumentWait);
+        EXPECT_TRUE(complete);
+        if (!complete)
+            return {};
+        CollectingOutputStream::record output;
+        bool download_needed = true;
+        EXPECT_TRUE(window.client().reconstruct_version(id, info.last_complete_version_id, false,
+                                                        collecting_outputs(&output), nullptr, 0, nullptr,
+                                                        download_needed));
+        return std::string(output.bytes.begin(), output.bytes.end());
+    }
+
     // The rows of the documents list, selected as the user would.
     static void SelectRows(UserWindow& window, const std::vector<std::int64_t>& ids)
     {
@@ -329,6 +389,17 @@ protected:
     {
         return QString::fromStdString(data_.path().string()) + "/" + QString::fromStdString(user) +
                " - office/work/";
+    }
+
+    // A file of the content written in the user's working folder; its path.
+    QString WriteWorkFile(const std::string& user, const QString& name, const QByteArray& content) const
+    {
+        const QString path = WorkFolder(user) + name;
+        EXPECT_TRUE(QDir().mkpath(WorkFolder(user)));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        return path;
     }
 
     // The author, who holds the document locked, uploads the version. The

@@ -19,15 +19,6 @@ namespace vc::test::interoffice_copy_over_offices_test {
 namespace {
 
 constexpr std::uint64_t kInterofficeMiB = 1024 * 1024;
-const QString kInterofficeCopyComplete = QStringLiteral("Copy complete");
-
-QByteArray InterofficeContent(std::uint64_t size, std::uint64_t seed)
-{
-    QByteArray content(static_cast<qsizetype>(size), '\0');
-    for (std::uint64_t i = 0; i < size; ++i)
-        content[static_cast<qsizetype>(i)] = static_cast<char>(generated_byte(seed, i));
-    return content;
-}
 
 class InterofficeCopyOverOffices : public InterofficeOverOffices
 {
@@ -88,18 +79,8 @@ protected:
     // the package's files are wiped.
     static bool InterofficeCopyFinished(UserWindow& window, const QString& folder)
     {
-        return WaitUntil(
-            [&] {
-                std::vector<std::int64_t> jobs;
-                window.documents().GetStateObject().GetCopyJobIDs(jobs);
-                std::vector<std::int64_t> uploads;
-                std::vector<std::string> sources;
-                window.documents().GetStateObject().GetUploads(uploads, sources);
-                return jobs.empty() && uploads.empty() &&
-                       InterofficeLogLines(window).contains(kInterofficeCopyComplete) &&
-                       InterofficeFilesIn(folder).isEmpty();
-            },
-            kDocumentWait * 4);
+        return WaitUntil([&] { return InterofficeCopyDone(window) && InterofficeFilesIn(folder).isEmpty(); },
+                         kDocumentWait * 4);
     }
 
     static QStringList InterofficeFilesIn(const QString& folder)
@@ -178,7 +159,7 @@ protected:
 TEST_F(InterofficeCopyOverOffices, OfficeBHoldsEveryVersionTheKnownNotesAndItsOwnUsersShares)
 {
     const std::vector<QByteArray> plan_versions{"Plan, first draft\n", "Plan, second draft with more\n",
-                                                InterofficeContent(300 * 1024, 3)};
+                                                GeneratedContent(300 * 1024, 3)};
     const std::vector<QByteArray> budget_versions{"Budget 2006\n"};
     InterofficeSend(
         {{"Plan.bin",
@@ -251,7 +232,7 @@ TEST_F(InterofficeCopyOverOffices, ADisconnectDuringTheSecondVersionGoesOnAtTheN
 {
     // The second version goes up in small chunks, so its upload is still
     // running when carol disconnects.
-    const std::vector<QByteArray> versions{"Report, outline\n", InterofficeContent(4 * kInterofficeMiB, 8),
+    const std::vector<QByteArray> versions{"Report, outline\n", GeneratedContent(4 * kInterofficeMiB, 8),
                                            "Report, final\n"};
     InterofficeSend({{"Report.bin", {"Projects"}, {{"alice", kManager}, {"carol", kAuthor}}, {}, versions}});
     const QString folder = InterofficePackageFolder();

@@ -23,14 +23,6 @@ namespace {
 
 constexpr int kExportToOfficeCommand = 32777;
 
-QByteArray ExportBetweenContent(std::uint64_t size, std::uint64_t seed)
-{
-    QByteArray content(static_cast<qsizetype>(size), '\0');
-    for (std::uint64_t i = 0; i < size; ++i)
-        content[static_cast<qsizetype>(i)] = static_cast<char>(generated_byte(seed, i));
-    return content;
-}
-
 class InterofficeExportBetweenWindows : public InterofficeOverOffices
 {
 protected:
@@ -76,17 +68,7 @@ protected:
     // The copy job is gone, "Copy complete" was shown and no upload is left.
     static bool ExportBetweenCopyFinished(UserWindow& window)
     {
-        return WaitUntil(
-            [&] {
-                std::vector<std::int64_t> jobs;
-                window.documents().GetStateObject().GetCopyJobIDs(jobs);
-                std::vector<std::int64_t> uploads;
-                std::vector<std::string> sources;
-                window.documents().GetStateObject().GetUploads(uploads, sources);
-                return jobs.empty() && uploads.empty() &&
-                       InterofficeLogLines(window).contains(QStringLiteral("Copy complete"));
-            },
-            kDocumentWait * 4);
+        return WaitUntil([&] { return InterofficeCopyDone(window); }, kDocumentWait * 4);
     }
 
     // What the document's metadata holds: each note's subject, author and
@@ -135,8 +117,8 @@ protected:
 TEST_F(InterofficeExportBetweenWindows, TwoDocumentsGoFromNorthToSouthThroughTheDialogAndTheWizard)
 {
     const std::vector<QByteArray> plan_versions{"Plan, first draft\n", "Plan, second draft with more\n",
-                                                ExportBetweenContent(300 * 1024, 21)};
-    const std::vector<QByteArray> minutes_versions{"Minutes, January\n", ExportBetweenContent(40 * 1024, 22),
+                                                GeneratedContent(300 * 1024, 21)};
+    const std::vector<QByteArray> minutes_versions{"Minutes, January\n", GeneratedContent(40 * 1024, 22),
                                                    "Minutes, March\n"};
     const std::vector<InterofficeNote> notes{{"alice", CNote::kNoParent, {"alice"}},
                                              {"alice", 0, {}},

@@ -12,6 +12,7 @@
 #include "support/office_versions.h"
 #include "ui/documents/model/document_note.h"
 #include "ui/documents/model/document_task.h"
+#include "ui/documents/state/doc_state.h"
 #include "ui/shell/frame_parts/host_log_view.h"
 #include "ui/shell/frame_parts/host_view.h"
 
@@ -177,6 +178,19 @@ protected:
     static QStringList InterofficeLogLines(UserWindow& window)
     {
         return window.wiring().Panes().HostView()->LogView()->Lines();
+    }
+
+    // The window's copy job is gone, "Copy complete" was shown and no
+    // upload is left.
+    static bool InterofficeCopyDone(UserWindow& window)
+    {
+        std::vector<std::int64_t> jobs;
+        window.documents().GetStateObject().GetCopyJobIDs(jobs);
+        std::vector<std::int64_t> uploads;
+        std::vector<std::string> sources;
+        window.documents().GetStateObject().GetUploads(uploads, sources);
+        return jobs.empty() && uploads.empty() &&
+               InterofficeLogLines(window).contains(QStringLiteral("Copy complete"));
     }
 
     // A package folder of the test's, made.

@@ -26,46 +26,14 @@ namespace {
 class SearchOverOffice : public DocumentsOverOffice
 {
 protected:
-    QString WriteSearchFile(const std::string& user, const QString& name, const QByteArray& content)
-    {
-        const QString path = WorkFolder(user) + name;
-        EXPECT_TRUE(QDir().mkpath(WorkFolder(user)));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        return path;
-    }
-
     // One document made from a file with its first version, as the create
     // wizard hands it over; its id once the author's engine holds it.
     std::int64_t CreateWithContent(UserWindow& author, const std::string& name, const QByteArray& content,
                                    const share_entries& share)
     {
-        const QString path = WriteSearchFile(author.user, QString::fromStdString(name), content);
-        vellumcrest_client& client = author.client();
-        std::unique_ptr<vellumcrest_user_info> users;
-        EXPECT_TRUE(client.get_local_users_info(users));
-        CreateObjectEntry entry;
-        auto header = std::make_unique<VellumcrestDocument>();
-        header->SetDocumentName(name);
-        header->SetPathFolders({"Reports"});
-        std::vector<std::string> key;
-        VellumcrestDocument::BuildUniqueIDFolders(name, {"Reports"}, key);
-        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
-        entry.fields.object_kind = 1;
-        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
-        entry.fields.share_list = make_share_list(share);
-        entry.fields.lock_after_creation = true;
-        entry.fields.first_version_value = 1;
-        entry.header = std::move(header);
-        entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
-        auto version = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        version->Size = static_cast<std::uint64_t>(content.size());
-        entry.first_version_metadata = std::move(version);
-        std::vector<CreateObjectEntry> entries;
-        entries.push_back(std::move(entry));
-        auto action = std::make_unique<Action>();
-        action->SetCreateObjects(author.pump().NewOwnerID(), 1, std::move(entries), false);
+        const QString path = WriteWorkFile(author.user, QString::fromStdString(name), content);
+        auto action = CreationOf(author, FirstVersionEntry(author, {name, {"Reports"}, share},
+                                                           static_cast<std::uint64_t>(content.size())));
         action->file_paths = {path};
         const int fd = ::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC);
         EXPECT_GE(fd, 0);

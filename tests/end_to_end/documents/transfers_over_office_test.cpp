@@ -36,14 +36,6 @@ const QString kResumeUploads =
 const QString kStillLocked =
     QStringLiteral("You currently have 1 document still locked.\n\nAre you sure you want to disconnect?");
 
-QByteArray Generated(std::uint64_t size, std::uint64_t seed)
-{
-    QByteArray content(static_cast<qsizetype>(size), '\0');
-    for (std::uint64_t i = 0; i < size; ++i)
-        content[static_cast<qsizetype>(i)] = static_cast<char>(generated_byte(seed, i));
-    return content;
-}
-
 bool IsReadOnly(const QString& path)
 {
     struct stat status
@@ -62,31 +54,9 @@ protected:
     // path and open descriptor, version 1 and the upload flags.
     void CreateFromFile(UserWindow& author, const std::string& name, const QString& path, bool keep_locked)
     {
-        vellumcrest_client& client = author.client();
-        std::unique_ptr<vellumcrest_user_info> users;
-        ASSERT_TRUE(client.get_local_users_info(users));
-        CreateObjectEntry entry;
-        auto header = std::make_unique<VellumcrestDocument>();
-        header->SetDocumentName(name);
-        header->SetPathFolders({"Reports"});
-        std::vector<std::string> key;
-        VellumcrestDocument::BuildUniqueIDFolders(name, {"Reports"}, key);
-        ASSERT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
-        entry.fields.object_kind = 1;
-        entry.fields.user_directory_timestamp = users->get_newest_user_timestamp();
-        entry.fields.share_list = make_share_list(shared_);
-        entry.fields.lock_after_creation = true;
-        entry.fields.first_version_value = 1;
-        entry.header = std::move(header);
-        entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
-        auto version = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        version->Size = static_cast<std::uint64_t>(QFileInfo(path).size());
-        entry.first_version_metadata = std::move(version);
-
-        std::vector<CreateObjectEntry> entries;
-        entries.push_back(std::move(entry));
-        auto action = std::make_unique<Action>();
-        action->SetCreateObjects(author.pump().NewOwnerID(), 1, std::move(entries), false);
+        auto action =
+            CreationOf(author, FirstVersionEntry(author, {name, {"Reports"}, shared_},
+                                                 static_cast<std::uint64_t>(QFileInfo(path).size())));
         action->file_paths = {path};
         const int fd = ::open(path.toStdString().c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
@@ -96,16 +66,6 @@ protected:
         action->start_text = QStringLiteral("Creating document...");
         ASSERT_TRUE(author.pump().EnqueueAction(std::move(action), true));
         author.pump().PostPumpActions();
-    }
-
-    QString WriteWorkFile(const std::string& user, const QString& name, const QByteArray& content)
-    {
-        const QString path = WorkFolder(user) + name;
-        EXPECT_TRUE(QDir().mkpath(WorkFolder(user)));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        return path;
     }
 
     struct Summary
@@ -189,7 +149,7 @@ TEST_F(TransfersOverOffice, AlicesNewDocumentUploadsWhileBobWatchesAndReachesHim
     options.SetItem(&COptions::StoredItems::upload_chunk_kb, std::uint32_t{16});
     options.SetChanged(false);
 
-    const QByteArray content = Generated(5 * kMiB, 5);
+    const QByteArray content = GeneratedContent(5 * kMiB, 5);
     const QString path = WriteWorkFile("alice", QStringLiteral("Report.bin"), content);
     CreateFromFile(*alice, "Report.bin", path, false);
     const std::int64_t id = FindDocument(*bob, "Report.bin");
@@ -224,7 +184,7 @@ TEST_F(TransfersOverOffice, AlicesNewDocumentUploadsWhileBobWatchesAndReachesHim
 
 TEST_F(TransfersOverOffice, AnUploadCutByTheDisconnectResumesAtTheNextLoginWithWhatTheOfficeLacks)
 {
-    const QByteArray content = Generated(40 * kMiB, 40);
+    const QByteArray content = GeneratedContent(40 * kMiB, 40);
     std::int64_t id = 0;
     std::uint64_t held_at_cut = 0;
     QString path;
@@ -271,7 +231,7 @@ TEST_F(TransfersOverOffice, AnUploadCutByTheDisconnectResumesAtTheNextLoginWithW
 
 TEST_F(TransfersOverOffice, AnUploadWhoseAnswerTheOfficeLostResumesAtTheNextLogin)
 {
-    const QByteArray content = Generated(3 * kMiB, 7);
+    const QByteArray content = GeneratedContent(3 * kMiB, 7);
     std::int64_t id = 0;
     {
         // Her session's office stores the first chunk of an upload and
@@ -313,7 +273,7 @@ TEST_F(TransfersOverOffice, AnUploadWhoseAnswerTheOfficeLostResumesAtTheNextLogi
 TEST_F(TransfersOverOffice, ADifferentFileOfTheSameLengthPickedInTheChooserLeavesTheUploadInactive)
 {
     constexpr std::uint64_t kSize = 6 * kMiB;
-    const QByteArray content = Generated(kSize, 61);
+    const QByteArray content = GeneratedContent(kSize, 61);
     std::int64_t id = 0;
     std::uint64_t held_at_cut = 0;
     QString path;
@@ -348,7 +308,7 @@ TEST_F(TransfersOverOffice, ADifferentFileOfTheSameLengthPickedInTheChooserLeave
     ASSERT_TRUE(QDir().mkpath(other_folder));
     QFile other(other_folder + "/Ledger copy.bin");
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write(Generated(kSize, 62));
+    other.write(GeneratedContent(kSize, 62));
     other.close();
 
     auto alice = std::make_unique<UserWindow>("alice");

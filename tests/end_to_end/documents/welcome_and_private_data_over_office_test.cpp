@@ -38,29 +38,6 @@ protected:
         return found;
     }
 
-    // The content of the document's newest complete version, once the
-    // window's engine has one, as the window rebuilds it.
-    static std::string NewestContent(UserWindow& window, std::int64_t id)
-    {
-        vellumcrest_object_info info;
-        const bool complete = WaitUntil(
-            [&] {
-                info.clear();
-                return window.client().get_object_info(id, vellumcrest_object_info::kVersionSummary, info) &&
-                       info.last_complete_version_id != 0 && !info.is_uploading;
-            },
-            kDocumentWait);
-        EXPECT_TRUE(complete);
-        if (!complete)
-            return {};
-        CollectingOutputStream::record output;
-        bool download_needed = true;
-        EXPECT_TRUE(window.client().reconstruct_version(id, info.last_complete_version_id, false,
-                                                        collecting_outputs(&output), nullptr, 0, nullptr,
-                                                        download_needed));
-        return std::string(output.bytes.begin(), output.bytes.end());
-    }
-
     // Queues one private-data request of the window for the document.
     static void QueuePrivateDataChange(UserWindow& window, std::int64_t id,
                                        const VellumcrestDocumentPrivateDataChanges& change)

@@ -75,30 +75,8 @@ protected:
             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(ContentOf(1));
         }
-        vellumcrest_client& client = author.client();
-        std::unique_ptr<vellumcrest_user_info> users;
-        EXPECT_TRUE(client.get_local_users_info(users));
-        CreateObjectEntry entry;
-        auto header = std::make_unique<VellumcrestDocument>();
-        header->SetDocumentName("Plan.txt");
-        header->SetPathFolders({"Shared"});
-        std::vector<std::string> key;
-        VellumcrestDocument::BuildUniqueIDFolders("Plan.txt", {"Shared"}, key);
-        EXPECT_TRUE(client.make_object_unique_id(entry.fields.unique_id, key));
-        entry.fields.object_kind = 1;
-        entry.fields.user_directory_timestamp = users ? users->get_newest_user_timestamp() : 0;
-        entry.fields.share_list = make_share_list(shared_);
-        entry.fields.lock_after_creation = true;
-        entry.fields.first_version_value = 1;
-        entry.header = std::move(header);
-        entry.metadata = std::make_unique<VellumcrestDocumentMetadata>();
-        auto version_metadata = std::make_unique<VellumcrestDocumentVersionMetadata>();
-        version_metadata->Size = static_cast<std::uint64_t>(ContentOf(1).size());
-        entry.first_version_metadata = std::move(version_metadata);
-        std::vector<CreateObjectEntry> entries;
-        entries.push_back(std::move(entry));
-        auto action = std::make_unique<Action>();
-        action->SetCreateObjects(author.pump().NewOwnerID(), 1, std::move(entries), false);
+        auto action = CreationOf(author, FirstVersionEntry(author, {"Plan.txt", {"Shared"}, shared_},
+                                                           static_cast<std::uint64_t>(ContentOf(1).size())));
         action->file_paths.append(path);
         action->version_numbers.push_back(1);
         action->version_flag = true;

@@ -199,22 +199,6 @@ TEST(BackupListState, RestoringSelectsTheJobsThatStillHaveRows)
     }
 }
 
-void RestoreMessagesFilter()
-{
-    BackupPaneFixture f;
-    BackupFilterStateData state;
-    state.filter_id = 201;
-    f.pane.SetFilterStateData(state);
-}
-
-void RestorePlainState()
-{
-    BackupPaneFixture f;
-    vc::shell::FilterStateData state;
-    state.filter_id = 301;
-    f.pane.SetFilterStateData(state);
-}
-
 void InitializeWithoutHost()
 {
     vc::backup::CBackupView pane;
@@ -224,8 +208,10 @@ void InitializeWithoutHost()
 TEST(BackupListStateDeathTest, MisusesAreFatal)
 {
     static const vc::test::FatalCase cases[] = {
-        {"a messages filter", &RestoreMessagesFilter, "CBackupListView::SetFilterStateData"},
-        {"not a backup state", &RestorePlainState, "CBackupListView::SetFilterStateData"},
+        {"a messages filter", &vc::test::RestoreStateOf<BackupPaneFixture, BackupFilterStateData, 201>,
+         "CBackupListView::SetFilterStateData"},
+        {"not a backup state", &vc::test::RestoreStateOf<BackupPaneFixture, vc::shell::FilterStateData, 301>,
+         "CBackupListView::SetFilterStateData"},
         {"no controller", &InitializeWithoutHost, "CBackupView::Initialize"},
     };
     vc::test::expect_fatal_cases(cases);

@@ -5,8 +5,8 @@
 #include "ui/backup/pane/backup_list_view.h"
 #include "ui/backup/pane/backup_pane_host.h"
 #include "ui/backup/pane/backup_view.h"
-#include "ui/components/list/vellum_list_ctrl.h"
 #include "ui/components/list/vellum_list_model.h"
+#include "ui/shell/area_panes/area_pane_fixture.h"
 #include "ui/shell/ports/null_areas.h"
 
 #include <cstdint>
@@ -60,17 +60,17 @@ inline vc::backup::BackupJobRow RunningJob(std::int64_t id, const std::string& n
     return job;
 }
 
-struct BackupPaneFixture
+// The pane's host answers for this area, which therefore comes first.
+struct RecordingBackupAreaFirst
 {
-    BackupPaneFixture()
-    {
-        pane.InitializeView();
-        pane.Initialize(&host);
-        pane.resize(900, 300);
-    }
+    RecordingBackupArea area;
+};
 
-    vc::backup::CBackupListView& List() { return pane.ListView(); }
-    CVellumListCtrl& Ctrl() { return pane.ListView().GetListCtrl(); }
+struct BackupPaneFixture : RecordingBackupAreaFirst,
+                           AreaPaneFixture<vc::backup::CBackupView, RecordingBackupPaneHost>
+{
+    BackupPaneFixture() : AreaPaneFixture(300, area) {}
+
     void Fill(const std::vector<vc::backup::BackupJobRow>& jobs)
     {
         for (const vc::backup::BackupJobRow& job : jobs)
@@ -78,10 +78,6 @@ struct BackupPaneFixture
         pane.Redisplay();
     }
     std::string Cell(std::int64_t id, int column) { return Ctrl().GetItemText(List().FindRowOf(id), column); }
-
-    RecordingBackupArea area;
-    RecordingBackupPaneHost host{area};
-    vc::backup::CBackupView pane;
 };
 
 } // namespace vc::test

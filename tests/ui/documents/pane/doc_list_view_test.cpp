@@ -435,27 +435,13 @@ TEST(DocListSelectionGeneration, ChangesWithTheSelectionAndTheRowsOnly)
     EXPECT_NE(other.pane.SelectionGeneration(), f.pane.SelectionGeneration()) << "two lists never share one";
 }
 
-void RestoreMessageState()
-{
-    DocPaneFixture f;
-    DocFilterStateData state;
-    state.filter_id = 201;
-    f.pane.SetFilterStateData(state);
-}
-
-void RestorePlainState()
-{
-    DocPaneFixture f;
-    vc::shell::FilterStateData state;
-    state.filter_id = 102;
-    f.pane.SetFilterStateData(state);
-}
-
 TEST(DocListFilterStateDeathTest, AnotherAreasStateIsFatal)
 {
     const vc::test::FatalCase cases[] = {
-        {"a message filter", &RestoreMessageState, "CDocListView::SetFilterStateData"},
-        {"not a documents state", &RestorePlainState, "CDocListView::SetFilterStateData"},
+        {"a message filter", &vc::test::RestoreStateOf<DocPaneFixture, DocFilterStateData, 201>,
+         "CDocListView::SetFilterStateData"},
+        {"not a documents state", &vc::test::RestoreStateOf<DocPaneFixture, vc::shell::FilterStateData, 102>,
+         "CDocListView::SetFilterStateData"},
     };
     vc::test::expect_fatal_cases(cases);
 }

@@ -4,6 +4,7 @@
 #include "ui/documents/pane/doc_list_view.h"
 #include "ui/documents/pane/doc_view.h"
 #include "ui/documents/pane/documents_pane_host.h"
+#include "ui/shell/area_panes/area_pane_fixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,13 +49,7 @@ public:
     void FocusFilterTree() override { calls.emplace_back("focus tree"); }
     bool IsClientWindowAtPoint(const QPoint& /*point*/) override { return client_window; }
     vc::shell::CHostTreeView* FilterTree() override { return tree; }
-    void SetRowMenuDefault(QMenu& menu) override
-    {
-        for (QAction* action : menu.actions()) {
-            if (action->data().toUInt() == default_command)
-                menu.setDefaultAction(action);
-        }
-    }
+    void SetRowMenuDefault(QMenu& menu) override { MarkDefaultCommand(menu, default_command); }
 
     void UpdateRowMenu(QMenu& menu) override
     {
@@ -102,17 +97,9 @@ inline DocumentRowData SampleRow(std::int64_t id, const QString& name = QStringL
 }
 
 // The pane built and initialised as the list host does it, shown at a fixed size.
-struct DocPaneFixture
+struct DocPaneFixture : AreaPaneFixture<vc::documents::CDocView, RecordingPaneHost>
 {
-    DocPaneFixture()
-    {
-        pane.InitializeView();
-        pane.Initialize(&host);
-        pane.resize(900, 500);
-    }
-
-    vc::documents::CDocListView& List() { return pane.ListView(); }
-    CVellumListCtrl& Ctrl() { return pane.ListView().GetListCtrl(); }
+    DocPaneFixture() : AreaPaneFixture(500) {}
 
     void Fill(const std::vector<DocumentRowData>& rows)
     {
@@ -120,9 +107,6 @@ struct DocPaneFixture
             pane.FillRow(row);
         pane.Redisplay();
     }
-
-    RecordingPaneHost host;
-    vc::documents::CDocView pane;
 };
 
 } // namespace vc::test

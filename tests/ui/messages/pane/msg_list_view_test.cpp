@@ -157,27 +157,13 @@ TEST(MsgListFilterState, TheSearchFiltersStateReselectsTheRowsThatRemain)
     EXPECT_EQ(MsgFilterStateData().top_index, -1);
 }
 
-void RestoreDocumentsState()
-{
-    MsgPaneFixture f;
-    MsgFilterStateData state;
-    state.filter_id = 101;
-    f.pane.SetFilterStateData(state);
-}
-
-void RestorePlainState()
-{
-    MsgPaneFixture f;
-    vc::shell::FilterStateData state;
-    state.filter_id = 201;
-    f.pane.SetFilterStateData(state);
-}
-
 TEST(MsgListFilterStateDeathTest, AnotherAreasStateIsFatal)
 {
     const vc::test::FatalCase cases[] = {
-        {"a documents filter", &RestoreDocumentsState, "CMsgListView::SetFilterStateData"},
-        {"not a messages state", &RestorePlainState, "CMsgListView::SetFilterStateData"},
+        {"a documents filter", &vc::test::RestoreStateOf<MsgPaneFixture, MsgFilterStateData, 101>,
+         "CMsgListView::SetFilterStateData"},
+        {"not a messages state", &vc::test::RestoreStateOf<MsgPaneFixture, vc::shell::FilterStateData, 201>,
+         "CMsgListView::SetFilterStateData"},
     };
     vc::test::expect_fatal_cases(cases);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The messages pane over a recording host: what the pane asked of the
 // controller, with a row fill the test sets.
-#include "ui/components/list/vellum_list_ctrl.h"
 #include "ui/messages/pane/messages_pane_host.h"
 #include "ui/messages/pane/msg_list_view.h"
 #include "ui/messages/pane/msg_view.h"
+#include "ui/shell/area_panes/area_pane_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,13 +31,7 @@ public:
     void DblClickDefault() override { calls.emplace_back("default"); }
     void FlagMessages() override { calls.emplace_back("flag"); }
     void FocusFilterTree() override { calls.emplace_back("focus tree"); }
-    void SetRowMenuDefault(QMenu& menu) override
-    {
-        for (QAction* action : menu.actions()) {
-            if (action->data().toUInt() == default_command)
-                menu.setDefaultAction(action);
-        }
-    }
+    void SetRowMenuDefault(QMenu& menu) override { MarkDefaultCommand(menu, default_command); }
     void UpdateRowMenu(QMenu& menu) override { updated_menus.push_back(&menu); }
 
     // The rows FillRowOnDemand writes back into the view.
@@ -66,18 +60,9 @@ inline MessageRowData SampleMessage(std::int64_t id,
 }
 
 // The pane built and initialised as the list host does it, at a fixed size.
-struct MsgPaneFixture
+struct MsgPaneFixture : AreaPaneFixture<vc::messages::CMsgView, RecordingMsgPaneHost>
 {
-    MsgPaneFixture()
-    {
-        pane.InitializeView();
-        pane.Initialize(&host);
-        host.view = &pane;
-        pane.resize(900, 600);
-    }
-
-    vc::messages::CMsgListView& List() { return pane.ListView(); }
-    CVellumListCtrl& Ctrl() { return pane.ListView().GetListCtrl(); }
+    MsgPaneFixture() : AreaPaneFixture(600) { host.view = &pane; }
 
     void Fill(const std::vector<MessageRowData>& rows)
     {
@@ -87,9 +72,6 @@ struct MsgPaneFixture
     }
     // Handles the posted selection messages.
     void Settle() { QApplication::sendPostedEvents(&List()); }
-
-    RecordingMsgPaneHost host;
-    vc::messages::CMsgView pane;
 };
 
 } // namespace vc::test

@@ -258,27 +258,13 @@ TEST(UserDirListState, RestoringSelectsTheUsersStillListed)
     EXPECT_EQ(own->top_index, 0);
 }
 
-void RestoreMessagesFilterState()
-{
-    UserDirPaneFixture f;
-    UserDirFilterStateData state;
-    state.filter_id = 201;
-    f.pane.SetFilterStateData(state);
-}
-
-void RestorePlainState()
-{
-    UserDirPaneFixture f;
-    vc::shell::FilterStateData state;
-    state.filter_id = 401;
-    f.pane.SetFilterStateData(state);
-}
-
 TEST(UserDirListStateDeathTest, AStateOfAnotherFilterIsFatal)
 {
     static const vc::test::FatalCase cases[] = {
-        {"a messages filter", &RestoreMessagesFilterState, "CUserDirListView::SetFilterStateData"},
-        {"not a users state", &RestorePlainState, "CUserDirListView::SetFilterStateData"},
+        {"a messages filter", &vc::test::RestoreStateOf<UserDirPaneFixture, UserDirFilterStateData, 201>,
+         "CUserDirListView::SetFilterStateData"},
+        {"not a users state", &vc::test::RestoreStateOf<UserDirPaneFixture, vc::shell::FilterStateData, 401>,
+         "CUserDirListView::SetFilterStateData"},
     };
     vc::test::expect_fatal_cases(cases);
 }

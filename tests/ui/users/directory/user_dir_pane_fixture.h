@@ -1,7 +1,7 @@
 #pragma once
 // The users pane over a recording host, built and initialised as the list
 // host does it, at a fixed size.
-#include "ui/components/list/vellum_list_ctrl.h"
+#include "ui/shell/area_panes/area_pane_fixture.h"
 #include "ui/users/directory/user_dir_list_view.h"
 #include "ui/users/directory/user_dir_pane_host.h"
 #include "ui/users/directory/user_dir_view.h"
@@ -20,13 +20,7 @@ public:
     void OnDoubleClick() override { calls.emplace_back("double click"); }
     void UpdateStatusText() override { ++status_updates; }
     void FocusFilterTree() override { calls.emplace_back("focus tree"); }
-    void SetRowMenuDefault(QMenu& menu) override
-    {
-        for (QAction* action : menu.actions()) {
-            if (action->data().toUInt() == default_command)
-                menu.setDefaultAction(action);
-        }
-    }
+    void SetRowMenuDefault(QMenu& menu) override { MarkDefaultCommand(menu, default_command); }
 
     std::uint32_t default_command = 61214;
     std::vector<std::string> calls;
@@ -53,17 +47,10 @@ inline vc::users::UserRowData SampleUser(const QString& name)
     return row;
 }
 
-struct UserDirPaneFixture
+struct UserDirPaneFixture : AreaPaneFixture<vc::users::CUserDirView, RecordingUserDirPaneHost>
 {
-    UserDirPaneFixture()
-    {
-        pane.InitializeView();
-        pane.Initialize(&host);
-        pane.resize(900, 600);
-    }
+    UserDirPaneFixture() : AreaPaneFixture(600) {}
 
-    vc::users::CUserDirListView& List() { return pane.ListView(); }
-    CVellumListCtrl& Ctrl() { return pane.ListView().GetListCtrl(); }
     std::string Cell(const QString& name, int column)
     {
         return Ctrl().GetItemText(List().FindUserRow(name), column);
@@ -88,9 +75,6 @@ struct UserDirPaneFixture
             names.push_back(Ctrl().GetItemText(row, vc::users::CUserDirListView::kColUsername));
         return names;
     }
-
-    RecordingUserDirPaneHost host;
-    vc::users::CUserDirView pane;
 };
 
 } // namespace vc::test
