@@ -381,16 +381,23 @@ TEST_F(OfficeServer, ConnectionsBeyondThePendingLimitAndOnesNotLoggedInByTheDead
             EXPECT_TRUE(waiting[i]->wait_for_close()) << i;
         EXPECT_TRUE(wait_until([&] { return count_logged(log, "closed for a new connection") == 5; }));
         EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 4; }));
-        // The newest three were kept; answering, they are not closed for a
-        // newer connection, which is closed itself.
-        for (int i = 5; i < 8; ++i)
+        // The newest three were kept; in the middle of their logins, they
+        // are not closed for a newer connection, which is closed itself.
+        for (int i = 5; i < 8; ++i) {
             EXPECT_TRUE(waiting[i]->handshake()) << i;
+            msg_cr_login request;
+            request.request_id = waiting[i]->next_request_id();
+            request.office_name = "office";
+            request.user_name = "alice";
+            EXPECT_TRUE(waiting[i]->send(request)) << i;
+            EXPECT_TRUE(waiting[i]->receive_as<msg_sr_login>()) << i;
+        }
         office_test_client one_more(server_->port());
         EXPECT_TRUE(one_more.wait_for_close());
         EXPECT_TRUE(wait_until([&] { return count_logged(log, "none of them silent") == 1; }));
         EXPECT_EQ(count_logged(log, "closed for a new connection"), 5u);
     }
-    // The three that answered count against the limit until the office has
+    // The three logging in count against the limit until the office has
     // seen them go.
     EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 1; }));
 
