@@ -1,5 +1,6 @@
 #include "server/net/office_server.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_printable_text.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "server/net/office_socket.h"
@@ -24,6 +25,9 @@ namespace vc::office {
 namespace {
 
 using clock_type = std::chrono::steady_clock;
+
+// The most bytes of a close reason the log line holds.
+constexpr std::size_t kMostReasonBytes = 1024;
 using vc::platform::IoResult;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
@@ -732,8 +736,9 @@ void office_server::impl::remove_finished()
                 still_logged_in = true; // on a newer connection
         }
         connection.session.connection_ended(still_logged_in);
+        // The reason may hold text a peer sent: kept to one plain line.
         LogMessage("office_server: connection " + connection.peer + (user.empty() ? "" : " (" + user + ")") +
-                   " closed: " + connection.end_reason);
+                   " closed: " + vc::printable_text(connection.end_reason, kMostReasonBytes));
         if (record_) {
             std::lock_guard<std::mutex> hold(received_lock_);
             received_[connection.index] = receiving_[connection.index];

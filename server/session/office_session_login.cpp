@@ -157,7 +157,7 @@ vc::Status office_session::handle_authenticate(msg_cr_authenticate& request)
     static constexpr const char* kFunction = "office_session::handle_authenticate";
     const std::int32_t level = settings_.greeting.transport_security_level;
     if (!is_usable_challenge(request.client_challenge))
-        return drop(request, kFunction, "invalid client challenge from " + login_user_);
+        return drop(request, kFunction, "invalid client challenge from " + printable(login_user_));
 
     // A proof for a name or from an address that failed lately waits its
     // turn: it is refused unchecked, so that a guesser learns nothing from
