@@ -269,6 +269,26 @@ TEST_F(OfficeSession, AFewFailedLoginsCostNoWaitAndTheNextOneDoes)
         << "another address, another name";
 }
 
+// A proof refused unchecked during a wait may be right: the answer says to
+// wait and for how long, never that the login failed.
+TEST_F(OfficeSession, AProofRefusedUncheckedSaysHowLongToWait)
+{
+    throttling_host host({std::chrono::milliseconds(1000), std::chrono::milliseconds(8000), 64, 0, 0});
+    {
+        connection guesser = connect(&host);
+        ASSERT_TRUE(guesser.client->handshake());
+        EXPECT_FALSE(guesser.client->login("office", "alice", "guess").success);
+    }
+    host.peer = "203.0.113.5";
+    host.now += std::chrono::milliseconds(500);
+    connection alice = connect(&host);
+    ASSERT_TRUE(alice.client->handshake());
+    const office_test_client::login_result result = alice.client->login("office", "alice", kAlicePassphrase);
+    ASSERT_TRUE(result.answered);
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error_text, "failed logins make this login wait: try again in 1 second");
+}
+
 // A flood of made-up names and addresses cannot grow the table past its limit.
 TEST_F(OfficeSession, TheTableOfFailedLoginsStaysWithinItsLimit)
 {
