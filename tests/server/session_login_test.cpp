@@ -289,6 +289,20 @@ TEST_F(OfficeSession, AProofRefusedUncheckedSaysHowLongToWait)
     EXPECT_EQ(result.error_text, "failed logins make this login wait: try again in 1 second");
 }
 
+// A name no user can have (here past 255 bytes) fails as any other but
+// takes no room in the table of failed logins: peers that never log in
+// cannot fill it with long keys.
+TEST_F(OfficeSession, ANameNoUserCanHaveTakesNoRoomInTheTableOfFailedLogins)
+{
+    throttling_host host({std::chrono::milliseconds(1000), std::chrono::milliseconds(8000), 64, 0, 0});
+    connection guesser = connect(&host);
+    ASSERT_TRUE(guesser.client->handshake());
+    EXPECT_FALSE(guesser.client->login("office", std::string(60000, 'a'), "guess").success);
+    EXPECT_EQ(host.throttle.tracked_users(), 0u);
+    EXPECT_EQ(host.throttle.wait_before("someone", host.peer), std::chrono::milliseconds(1000))
+        << "the address still counts the failure";
+}
+
 // A flood of made-up names and addresses cannot grow the table past its limit.
 TEST_F(OfficeSession, TheTableOfFailedLoginsStaysWithinItsLimit)
 {
