@@ -13,7 +13,7 @@ office_login_throttle::office_login_throttle(login_throttle_limits limits, clock
 
 bool office_login_throttle::forgotten(const entry& e, clock_type::time_point now) const
 {
-    return now >= e.not_before + limits_.longest_delay;
+    return now >= e.not_before + limits_.longest_delay * e.failures;
 }
 
 namespace {
@@ -63,6 +63,12 @@ std::chrono::milliseconds office_login_throttle::fail_in(table& entries, const s
     if (found != entries.end() && forgotten(found->second, now)) {
         entries.erase(found);
         found = entries.end();
+    } else if (found != entries.end() && now > found->second.not_before) {
+        // One failure is forgotten per longest delay of quiet after the wait,
+        // never the whole count at once: a rest buys at most the guesses the
+        // longest delay would have allowed in it.
+        const auto quiet = (now - found->second.not_before) / limits_.longest_delay;
+        found->second.failures -= static_cast<std::uint32_t>(quiet);
     }
     if (found == entries.end()) {
         make_room(entries, now);

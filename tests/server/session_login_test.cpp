@@ -303,6 +303,37 @@ TEST_F(OfficeSession, ANameNoUserCanHaveTakesNoRoomInTheTableOfFailedLogins)
         << "the address still counts the failure";
 }
 
+// On a clock the test moves: a guesser that rests whenever its wait is at
+// its longest guesses no more in an hour than one that guesses whenever it
+// may.
+TEST(OfficeLoginThrottle, RestingDoesNotBuyMoreGuessesThanTheLongestDelayAllows)
+{
+    using std::chrono::milliseconds;
+    using clock_type = vc::office::office_login_throttle::clock_type;
+    const vc::office::login_throttle_limits limits{milliseconds(1000), milliseconds(60000), 4096, 0, 0};
+    const auto guesses_in = [&](bool rest) {
+        clock_type::time_point now{};
+        vc::office::office_login_throttle throttle(limits, [&] { return now; });
+        const clock_type::time_point end = now + std::chrono::hours(1);
+        int guesses = 0;
+        while (now < end) {
+            const milliseconds wait = throttle.wait_before("alice", "198.51.100.1");
+            if (wait.count() > 0) {
+                now += wait;
+                continue;
+            }
+            const milliseconds next = throttle.failed("alice", "198.51.100.1");
+            ++guesses;
+            if (rest && next == limits.longest_delay)
+                now += next + limits.longest_delay;
+        }
+        return guesses;
+    };
+    const int eager = guesses_in(false);
+    const int resting = guesses_in(true);
+    EXPECT_LE(resting, eager) << "eager " << eager << " guesses an hour, resting " << resting;
+}
+
 // A flood of made-up names and addresses cannot grow the table past its limit.
 TEST_F(OfficeSession, TheTableOfFailedLoginsStaysWithinItsLimit)
 {
