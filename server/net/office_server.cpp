@@ -1,5 +1,6 @@
 #include "server/net/office_server.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_printable_text.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "server/net/office_socket.h"
@@ -24,6 +25,9 @@ namespace vc::office {
 namespace {
 
 using clock_type = std::chrono::steady_clock;
+
+// The most bytes of a close reason the log line holds.
+constexpr std::size_t kMostReasonBytes = 1024;
 using vc::platform::IoResult;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
@@ -471,8 +475,8 @@ bool office_server::impl::has_ungreeted() const
 
 // Connections not logged in are limited in all and per address: one more
 // first closes a silent one (see silent_victim), so that connections that
-// never answer cannot keep a client out until their deadline; a client that
-// has answered its greeting is never closed for a newer one. No more are
+// stall cannot keep a client out until their deadline; a client in the
+// middle of its login is never closed for a newer one. No more are
 // accepted in one pass than the limit.
 void office_server::impl::accept_all(clock_type::time_point now)
 {
@@ -565,6 +569,20 @@ bool office_server::impl::make_room_for(const std::string& address, const office
     return true;
 }
 
+namespace {
+
+// How long a client in the middle of its login may go without a word and
+// still be kept for a newcomer: a real client answers its login challenge
+// at once.
+constexpr std::chrono::seconds kLoginAnswerAllowance{5};
+
+bool answering(const office_connection& connection, clock_type::time_point now)
+{
+    return connection.session.logging_in() && now - connection.last_receive < kLoginAnswerAllowance;
+}
+
+} // namespace
+
 office_connection* office_server::impl::silent_victim(const std::string& address) const
 {
     struct peer_count
@@ -573,6 +591,7 @@ office_connection* office_server::impl::silent_victim(const std::string& address
         std::size_t oldest_silent = 0; // position in connections_ + 1; 0: none
     };
     std::map<std::string, peer_count> peers;
+    const clock_type::time_point now = clock_type::now();
     for (std::size_t i = 0; i < connections_.size(); ++i) {
         const office_connection& connection = *connections_[i];
         if (connection.dead || connection.session.authenticated())
@@ -582,8 +601,11 @@ office_connection* office_server::impl::silent_victim(const std::string& address
         peer_count& count = peers[connection.address];
         ++count.not_logged_in;
         // Connections are kept in accept order: the first silent one seen is
-        // the oldest. Silent: it has not answered its greeting.
-        if (count.oldest_silent == 0 && !connection.session.handshake_done())
+        // the oldest. Silent: anything but a client in the middle of its
+        // login (it sent its login request and is being answered, and sent
+        // something in the last few seconds). Answering the greeting alone
+        // does not count: a flood can do that and then stall.
+        if (count.oldest_silent == 0 && !answering(connection, now))
             count.oldest_silent = i + 1;
     }
     const peer_count* chosen = nullptr;
@@ -714,8 +736,9 @@ void office_server::impl::remove_finished()
                 still_logged_in = true; // on a newer connection
         }
         connection.session.connection_ended(still_logged_in);
+        // The reason may hold text a peer sent: kept to one plain line.
         LogMessage("office_server: connection " + connection.peer + (user.empty() ? "" : " (" + user + ")") +
-                   " closed: " + connection.end_reason);
+                   " closed: " + vc::printable_text(connection.end_reason, kMostReasonBytes));
         if (record_) {
             std::lock_guard<std::mutex> hold(received_lock_);
             received_[connection.index] = receiving_[connection.index];

@@ -10,8 +10,10 @@
 // and after serving the other connections greets a few of the waiting ones,
 // the newest first (each greeting makes a transport key). Connections not
 // logged in are limited in all and per peer address: one more closes the
-// oldest silent one of the address with the most (never a client that has
-// answered; with none silent, the new one), with a log line. A connection
+// oldest silent one of the address with the most, with a log line. Silent is
+// every connection not logged in but a client in the middle of its login (it
+// sent its login request, awaits the answer and sent something in the last
+// few seconds); with none silent, the new one is closed. A connection
 // that has not logged in by the settings' login deadline (counted from its
 // accept) or that sends more than the login input limit before it logs in
 // is closed. When accept fails for want of descriptors the failure is logged

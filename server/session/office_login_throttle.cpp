@@ -1,6 +1,9 @@
 #include "server/session/office_login_throttle.h"
 
+#include "engine/objects/users/vellumcrest_user_name_rules.h"
+
 #include <algorithm>
+#include <string_view>
 
 namespace vc::office {
 
@@ -10,8 +13,19 @@ office_login_throttle::office_login_throttle(login_throttle_limits limits, clock
 
 bool office_login_throttle::forgotten(const entry& e, clock_type::time_point now) const
 {
-    return now >= e.not_before + limits_.longest_delay;
+    return now >= e.not_before + limits_.longest_delay * e.failures;
 }
+
+namespace {
+
+bool could_be_user_name(std::string_view name)
+{
+    return !name.empty() && name.size() <= vc::users::kMaxUserNameBytes && vc::users::is_valid_utf8(name) &&
+           !vc::users::contains_control_character(name) &&
+           !vc::users::contains_invalid_user_name_character(name);
+}
+
+} // namespace
 
 std::chrono::milliseconds office_login_throttle::wait_in(const table& entries, const std::string& key,
                                                          clock_type::time_point now) const
@@ -49,6 +63,12 @@ std::chrono::milliseconds office_login_throttle::fail_in(table& entries, const s
     if (found != entries.end() && forgotten(found->second, now)) {
         entries.erase(found);
         found = entries.end();
+    } else if (found != entries.end() && now > found->second.not_before) {
+        // One failure is forgotten per longest delay of quiet after the wait,
+        // never the whole count at once: a rest buys at most the guesses the
+        // longest delay would have allowed in it.
+        const auto quiet = (now - found->second.not_before) / limits_.longest_delay;
+        found->second.failures -= static_cast<std::uint32_t>(quiet);
     }
     if (found == entries.end()) {
         make_room(entries, now);
@@ -71,8 +91,13 @@ std::chrono::milliseconds office_login_throttle::fail_in(table& entries, const s
 std::chrono::milliseconds office_login_throttle::failed(const std::string& user, const std::string& peer)
 {
     const clock_type::time_point now = now_();
-    return std::max(fail_in(users_, user, limits_.free_user_failures, now),
-                    fail_in(peers_, peer, limits_.free_peer_failures, now));
+    const std::chrono::milliseconds peer_wait = fail_in(peers_, peer, limits_.free_peer_failures, now);
+    // A name no user can have needs no wait of its own (no proof for it
+    // ever succeeds) and would let peers fill the table with long keys:
+    // only its address counts the failure.
+    if (!could_be_user_name(user))
+        return peer_wait;
+    return std::max(fail_in(users_, user, limits_.free_user_failures, now), peer_wait);
 }
 
 void office_login_throttle::succeeded(const std::string& user)

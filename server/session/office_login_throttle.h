@@ -10,7 +10,9 @@
 // The table lives in memory and is bounded: a flood of made-up names or
 // addresses cannot grow it past its limit. A full table first forgets
 // entries whose wait ran out long ago, then the entry that waits least.
-// A name or address that has not failed for a longest delay is forgotten.
+// One failure of a name or address is forgotten per longest delay of quiet
+// after its wait, and the entry once all are: no schedule of guesses and
+// rests beats one guess per longest delay once the free failures are spent.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

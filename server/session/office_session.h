@@ -233,6 +233,8 @@ public:
         return state_ == state::waiting_for_login || state_ == state::waiting_for_proof ||
                state_ == state::authenticated;
     }
+    // True between the client's login request and the answer to its proof.
+    bool logging_in() const { return state_ == state::waiting_for_proof; }
     // The lower-cased name of the user once authenticated.
     const std::string& user_name() const { return user_name_; }
 

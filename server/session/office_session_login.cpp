@@ -15,6 +15,14 @@ namespace {
 
 constexpr const char* kLoginFailed = "login failed";
 
+// The refusal of a proof that waits its turn after failed logins.
+std::string wait_text(std::chrono::milliseconds wait)
+{
+    const long long seconds = (wait.count() + 999) / 1000;
+    return "failed logins make this login wait: try again in " + std::to_string(seconds) +
+           (seconds == 1 ? " second" : " seconds");
+}
+
 bool is_usable_challenge(const ClearBuffer& challenge)
 {
     if (challenge.GetSize() != vellumcrest_crypto_manager::kChallengeLength)
@@ -157,7 +165,7 @@ vc::Status office_session::handle_authenticate(msg_cr_authenticate& request)
     static constexpr const char* kFunction = "office_session::handle_authenticate";
     const std::int32_t level = settings_.greeting.transport_security_level;
     if (!is_usable_challenge(request.client_challenge))
-        return drop(request, kFunction, "invalid client challenge from " + login_user_);
+        return drop(request, kFunction, "invalid client challenge from " + printable(login_user_));
 
     // A proof for a name or from an address that failed lately waits its
     // turn: it is refused unchecked, so that a guesser learns nothing from
@@ -186,7 +194,9 @@ vc::Status office_session::handle_authenticate(msg_cr_authenticate& request)
         }
         msg_sr_authenticate refusal;
         refusal.request_id = request.request_id;
-        refusal.error_text = kLoginFailed;
+        // Refused unchecked, the proof may well be right: the person is told
+        // to wait, which says nothing about the pass phrase.
+        refusal.error_text = wait.count() != 0 ? wait_text(wait) : std::string(kLoginFailed);
         send(refusal);
         state_ = state::waiting_for_login;
         if (failed_proofs_ >= settings_.failed_proof_limit)

@@ -344,6 +344,11 @@ vc::Status office_store::open_for_serving(const std::filesystem::path& folder,
     out.reset();
     if (vc::Status status = check_store_folder(folder, "office_store::open_for_serving"); !status)
         return status;
+    // With no store there is nothing to serve: refused before the lock, so
+    // that a refused serve leaves no lock file in a folder init is to use.
+    std::error_code error;
+    if (!std::filesystem::exists(folder / kStoreFileName, error))
+        return open(folder, out);
     // Locked before the store is read, so that the office that gets the
     // lock is the only one to mark users offline or take timestamps.
     std::unique_ptr<office_serving_lock> serving;

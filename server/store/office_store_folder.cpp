@@ -1,11 +1,13 @@
 #include "server/store/office_store_folder.h"
 
 #include "server/store/office_schema.h"
+#include "server/store/office_serving_lock.h"
 #include "server/store/office_store.h"
 #include "server/store/sqlite_handles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,23 @@ constexpr const char* kFunction = "office_store::create";
 // SQLite's files beside a database: its write-ahead log, the log's index and
 // its rollback journal.
 constexpr std::array<const char*, 4> kSideSuffixes = {"", "-wal", "-shm", "-journal"};
+
+// True when the serving lock's file in `folder` is a plain file nobody holds:
+// left by a serve that found no finished store, it is no one's data.
+bool unheld_serving_lock(int folder)
+{
+    const int file = ::openat(folder, office_serving_lock::kFileName,
+                              O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file < 0)
+        return false;
+    struct stat info
+    {
+    };
+    const bool unheld = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+                        ::flock(file, LOCK_EX | LOCK_NB) == 0;
+    ::close(file); // lets go of the lock taken to check
+    return unheld;
+}
 
 bool is_one_of(std::string_view name, std::string_view base)
 {
@@ -158,6 +177,8 @@ vc::Status office_store_folder::prepare(const std::filesystem::path& folder, boo
             continue;
         if (entry_name == office_store::kStoreFileName)
             store_file = true;
+        else if (entry_name == office_serving_lock::kFileName && unheld_serving_lock(descriptor_))
+            continue; // serve takes it again beside the store init makes
         else if (is_one_of(entry_name, office_store::kStoreFileName) ||
                  is_one_of(entry_name, kUnfinishedFileName))
             leftovers = true;

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,18 +67,25 @@ public:
         std::vector<const char*> argv = {program.c_str(),    "serve",    "--store",
                                          store_text.c_str(), "--listen", "127.0.0.1",
                                          "--port",           "0",        nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
-        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr,
-                                        const_cast<char* const*>(argv.data()), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        // Forked rather than spawned, so that the child ends with the test
+        // program even when that is killed: no office is left serving.
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+                ::_exit(127);
+            const int null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (null_input < 0 || ::dup2(null_input, 0) < 0 || ::dup2(ends[1], 1) < 0 ||
+                ::dup2(ends[1], 2) < 0)
+                ::_exit(127);
+            ::execve(program.c_str(), const_cast<char* const*>(argv.data()), environ);
+            ::_exit(127);
+        }
+        const int forked_error = errno;
         ::close(ends[1]);
-        if (spawned != 0) {
+        if (pid_ < 0) {
             pid_ = -1;
-            ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
+            ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(forked_error);
         }
     }
     ~office_child()

@@ -118,6 +118,48 @@ TEST_F(OfficeServingLock, WhileAnotherProcessHoldsTheStoreAWriteIsRefusedAsBusyA
     EXPECT_TRUE(IsOk(server->store().next_timestamp(timestamp))) << "served once the lock is gone";
 }
 
+// A serve that finds no finished store leaves nothing behind, and a lock file
+// nobody holds (from a serve before this rule) does not make init find the
+// folder "not empty".
+TEST(OfficeServingLockLeftovers, ARefusedServeLeavesNothingThatBlocksTheNextInit)
+{
+    struct serve_case
+    {
+        const char* label;
+        const char* stop_after; // null: an empty private folder
+        bool start_again;
+        bool unheld_lock_file;
+    };
+    const serve_case cases[] = {
+        {"an empty private folder", nullptr, false, false},
+        {"init killed after the folder", "the folder", false, false},
+        {"init killed after the new store", "the new store", true, false},
+        {"an unheld lock file in an empty folder", nullptr, false, true},
+    };
+    for (const serve_case& test : cases) {
+        SCOPED_TRACE(test.label);
+        vc::test::TempDir temp;
+        const std::filesystem::path folder = temp / "store";
+        std::unique_ptr<office_store> store;
+        if (test.stop_after == nullptr) {
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        } else {
+            office_store::create_options stop;
+            stop.continue_after = [&](std::string_view step) { return step != test.stop_after; };
+            ASSERT_FALSE(IsOk(office_store::create(folder, "office", store, stop)));
+        }
+        if (test.unheld_lock_file)
+            std::ofstream(folder / vc::office::office_serving_lock::kFileName) << "4242\n";
+        std::unique_ptr<office_server> server;
+        EXPECT_FALSE(IsOk(office_server::start_on_folder(folder, {}, server)))
+            << "no finished store to serve";
+        office_store::create_options again;
+        again.start_again = test.start_again;
+        const vc::Status made = office_store::create(folder, "office", store, again);
+        EXPECT_TRUE(IsOk(made)) << made.reason();
+    }
+}
+
 } // namespace
 
 } // namespace office_serving_lock_test

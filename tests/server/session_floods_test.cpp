@@ -4,6 +4,7 @@
 // a new one, accept at the descriptor limit, and a receiver that never reads
 // its notices. Checked by counts and by the office's own figures.
 #include "engine/protocol/messages/vellumcrest_messages_chat.h"
+#include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
 #include "office_store_fixtures.h"
@@ -81,6 +82,7 @@ public:
     silent_peer& operator=(const silent_peer&) = delete;
 
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     // Reads (and drops) what the office sends until it closes.
     bool wait_for_close(std::chrono::milliseconds timeout = 20s)
     {
@@ -111,6 +113,39 @@ public:
 private:
     int fd_ = -1;
     bool connected_ = false;
+};
+
+// A client's channel from a loopback address of the test's choosing.
+class bound_channel final : public vc::test::office_client_channel
+{
+public:
+    bound_channel(const char* from, std::uint16_t port) : peer_(from, port) {}
+    bool write(const std::uint8_t* bytes, std::size_t size) override
+    {
+        while (size > 0) {
+            const ssize_t sent = ::send(peer_.fd(), bytes, size, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            bytes += sent;
+            size -= static_cast<std::size_t>(sent);
+        }
+        return true;
+    }
+    bool read(std::vector<std::uint8_t>& out, std::chrono::milliseconds timeout) override
+    {
+        pollfd entry{peer_.fd(), POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(timeout.count())) != 1)
+            return false;
+        std::uint8_t buffer[65536];
+        const ssize_t got = ::recv(peer_.fd(), buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return false;
+        out.insert(out.end(), buffer, buffer + got);
+        return true;
+    }
+
+private:
+    silent_peer peer_;
 };
 
 // The answer of the given type, past the notices that came before it (of
@@ -160,6 +195,19 @@ protected:
         EXPECT_TRUE(peer->connected()) << from;
         EXPECT_TRUE(wait_until([&] { return server_->accepted_connections() > before; }));
         return peer;
+    }
+
+    // Handshakes and sends the login request: the client is in the middle
+    // of its login, waiting to send its proof.
+    static bool start_login(office_test_client& client, const char* user)
+    {
+        if (!client.handshake())
+            return false;
+        msg_cr_login request;
+        request.request_id = client.next_request_id();
+        request.office_name = "office";
+        request.user_name = user;
+        return client.send(request) && client.receive_as<msg_sr_login>() != nullptr;
     }
 
     static bool synchronise(office_test_client& client)
@@ -267,21 +315,39 @@ TEST_F(OfficeFloods, AtALimitTheFloodingAddresssOldestSilentConnectionIsClosed)
     }
 }
 
-TEST_F(OfficeFloods, AClientThatHasAnsweredIsNeverClosedForANewConnection)
+TEST_F(OfficeFloods, AClientInTheMiddleOfItsLoginIsNeverClosedForANewConnection)
 {
     settings_.pending_connection_limit = 2;
     apply();
     vc::test::LogCapture log;
     office_test_client alice(server_->port());
     office_test_client bob(server_->port());
-    ASSERT_TRUE(alice.handshake());
-    ASSERT_TRUE(bob.handshake());
+    ASSERT_TRUE(start_login(alice, "alice"));
+    ASSERT_TRUE(start_login(bob, "bob"));
     // At the limit with nobody silent: the newcomer is the one closed.
     auto newcomer = std::make_unique<silent_peer>("127.0.0.2", server_->port());
     EXPECT_TRUE(newcomer->wait_for_close());
     EXPECT_TRUE(wait_until([&] { return count_logged(log, "none of them silent") == 1; }));
-    EXPECT_TRUE(alice.login("office", "alice", kAlice).server_proof_ok);
-    EXPECT_TRUE(bob.login("office", "bob", kBob).server_proof_ok);
+    EXPECT_EQ(server_->live_connections(), 2u);
+}
+
+// A flood that answers its greeting and then stalls holds no slot against a
+// real client: its oldest connection is closed for the newcomer.
+TEST_F(OfficeFloods, ConnectionsThatAnsweredTheirGreetingAndStallDoNotKeepARealClientOut)
+{
+    settings_.pending_connection_limit = 4;
+    settings_.pending_connections_per_address = 2;
+    apply();
+    std::vector<std::unique_ptr<office_test_client>> flood;
+    for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3"}) {
+        flood.push_back(
+            std::make_unique<office_test_client>(std::make_unique<bound_channel>(from, server_->port())));
+        ASSERT_TRUE(flood.back()->handshake()) << from;
+    }
+    ASSERT_TRUE(wait_until([&] { return server_->live_connections() == 4; }));
+    office_test_client alice(server_->port());
+    EXPECT_TRUE(alice.handshake_and_login("office", "alice", kAlice));
+    EXPECT_TRUE(flood[0]->wait_for_close());
 }
 
 // Settings reach the accepts of the server's next pass, so they are set
@@ -292,8 +358,8 @@ TEST_F(OfficeFloods, AFloodFromAnAnsweringClientsOwnAddressClosesOnlyItsOwnSilen
     apply();
     office_test_client alice(server_->port());
     office_test_client bob(server_->port());
-    ASSERT_TRUE(alice.handshake());
-    ASSERT_TRUE(bob.handshake());
+    ASSERT_TRUE(start_login(alice, "alice"));
+    ASSERT_TRUE(start_login(bob, "bob"));
     // Each one after the first closes the one before it.
     std::vector<std::unique_ptr<silent_peer>> flood;
     flood.push_back(std::make_unique<silent_peer>("127.0.0.1", server_->port()));
@@ -303,9 +369,9 @@ TEST_F(OfficeFloods, AFloodFromAnAnsweringClientsOwnAddressClosesOnlyItsOwnSilen
         EXPECT_TRUE(flood[i - 1]->wait_for_close()) << i;
         EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 3; })) << i;
     }
+    // The three left: the last of the flood, alice and bob.
     EXPECT_TRUE(flood[4]->open_now());
-    EXPECT_TRUE(alice.login("office", "alice", kAlice).server_proof_ok);
-    EXPECT_TRUE(bob.login("office", "bob", kBob).server_proof_ok);
+    EXPECT_EQ(server_->live_connections(), 3u);
 }
 
 TEST_F(OfficeFloods, AFloodFromOneAddressDoesNotCloseAClientWaitingForItsGreeting)

@@ -269,6 +269,71 @@ TEST_F(OfficeSession, AFewFailedLoginsCostNoWaitAndTheNextOneDoes)
         << "another address, another name";
 }
 
+// A proof refused unchecked during a wait may be right: the answer says to
+// wait and for how long, never that the login failed.
+TEST_F(OfficeSession, AProofRefusedUncheckedSaysHowLongToWait)
+{
+    throttling_host host({std::chrono::milliseconds(1000), std::chrono::milliseconds(8000), 64, 0, 0});
+    {
+        connection guesser = connect(&host);
+        ASSERT_TRUE(guesser.client->handshake());
+        EXPECT_FALSE(guesser.client->login("office", "alice", "guess").success);
+    }
+    host.peer = "203.0.113.5";
+    host.now += std::chrono::milliseconds(500);
+    connection alice = connect(&host);
+    ASSERT_TRUE(alice.client->handshake());
+    const office_test_client::login_result result = alice.client->login("office", "alice", kAlicePassphrase);
+    ASSERT_TRUE(result.answered);
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error_text, "failed logins make this login wait: try again in 1 second");
+}
+
+// A name no user can have (here past 255 bytes) fails as any other but
+// takes no room in the table of failed logins: peers that never log in
+// cannot fill it with long keys.
+TEST_F(OfficeSession, ANameNoUserCanHaveTakesNoRoomInTheTableOfFailedLogins)
+{
+    throttling_host host({std::chrono::milliseconds(1000), std::chrono::milliseconds(8000), 64, 0, 0});
+    connection guesser = connect(&host);
+    ASSERT_TRUE(guesser.client->handshake());
+    EXPECT_FALSE(guesser.client->login("office", std::string(60000, 'a'), "guess").success);
+    EXPECT_EQ(host.throttle.tracked_users(), 0u);
+    EXPECT_EQ(host.throttle.wait_before("someone", host.peer), std::chrono::milliseconds(1000))
+        << "the address still counts the failure";
+}
+
+// On a clock the test moves: a guesser that rests whenever its wait is at
+// its longest guesses no more in an hour than one that guesses whenever it
+// may.
+TEST(OfficeLoginThrottle, RestingDoesNotBuyMoreGuessesThanTheLongestDelayAllows)
+{
+    using std::chrono::milliseconds;
+    using clock_type = vc::office::office_login_throttle::clock_type;
+    const vc::office::login_throttle_limits limits{milliseconds(1000), milliseconds(60000), 4096, 0, 0};
+    const auto guesses_in = [&](bool rest) {
+        clock_type::time_point now{};
+        vc::office::office_login_throttle throttle(limits, [&] { return now; });
+        const clock_type::time_point end = now + std::chrono::hours(1);
+        int guesses = 0;
+        while (now < end) {
+            const milliseconds wait = throttle.wait_before("alice", "198.51.100.1");
+            if (wait.count() > 0) {
+                now += wait;
+                continue;
+            }
+            const milliseconds next = throttle.failed("alice", "198.51.100.1");
+            ++guesses;
+            if (rest && next == limits.longest_delay)
+                now += next + limits.longest_delay;
+        }
+        return guesses;
+    };
+    const int eager = guesses_in(false);
+    const int resting = guesses_in(true);
+    EXPECT_LE(resting, eager) << "eager " << eager << " guesses an hour, resting " << resting;
+}
+
 // A flood of made-up names and addresses cannot grow the table past its limit.
 TEST_F(OfficeSession, TheTableOfFailedLoginsStaysWithinItsLimit)
 {

@@ -4,6 +4,7 @@
 #include "engine/foundation/utilities/vellumcrest_little_endian.h"
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/protocol/messages/vellumcrest_messages_chat.h"
+#include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "engine/protocol/transport/vellumcrest_unencrypted_package.h"
@@ -381,16 +382,23 @@ TEST_F(OfficeServer, ConnectionsBeyondThePendingLimitAndOnesNotLoggedInByTheDead
             EXPECT_TRUE(waiting[i]->wait_for_close()) << i;
         EXPECT_TRUE(wait_until([&] { return count_logged(log, "closed for a new connection") == 5; }));
         EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 4; }));
-        // The newest three were kept; answering, they are not closed for a
-        // newer connection, which is closed itself.
-        for (int i = 5; i < 8; ++i)
+        // The newest three were kept; in the middle of their logins, they
+        // are not closed for a newer connection, which is closed itself.
+        for (int i = 5; i < 8; ++i) {
             EXPECT_TRUE(waiting[i]->handshake()) << i;
+            msg_cr_login request;
+            request.request_id = waiting[i]->next_request_id();
+            request.office_name = "office";
+            request.user_name = "alice";
+            EXPECT_TRUE(waiting[i]->send(request)) << i;
+            EXPECT_TRUE(waiting[i]->receive_as<msg_sr_login>()) << i;
+        }
         office_test_client one_more(server_->port());
         EXPECT_TRUE(one_more.wait_for_close());
         EXPECT_TRUE(wait_until([&] { return count_logged(log, "none of them silent") == 1; }));
         EXPECT_EQ(count_logged(log, "closed for a new connection"), 5u);
     }
-    // The three that answered count against the limit until the office has
+    // The three logging in count against the limit until the office has
     // seen them go.
     EXPECT_TRUE(wait_until([&] { return server_->live_connections() == 1; }));
 
@@ -465,6 +473,31 @@ TEST(OfficeServe, AnUnknownFaultNameIsABadCommandLine)
     EXPECT_EQ(vc::office::serve_office(options), 2);
     options.faults = {"size_2", "bad_hmac"};
     EXPECT_EQ(vc::office::serve_office(options), 2);
+}
+
+// A name sent by a peer that never logs in reaches the log only printable:
+// neither a forged line nor a terminal escape of the sender's choosing.
+TEST_F(OfficeServer, AUserNameSentBeforeLoginNeverReachesTheLogRaw)
+{
+    vc::test::LogCapture log;
+    office_test_client peer(server_->port());
+    ASSERT_TRUE(peer.handshake());
+    msg_cr_login login;
+    login.request_id = peer.next_request_id();
+    login.office_name = "office";
+    login.user_name = "x\n2026-12-17 00:00:00 - alice logged in\x1b[2J";
+    ASSERT_TRUE(peer.send(login));
+    ASSERT_TRUE(peer.receive_as<msg_sr_login>());
+    msg_cr_authenticate authenticate;
+    authenticate.request_id = peer.next_request_id();
+    // An empty client challenge: "invalid client challenge from <name>".
+    ASSERT_TRUE(peer.send(authenticate));
+    EXPECT_TRUE(peer.wait_for_close());
+    ASSERT_TRUE(wait_until([&] { return logged(log, "invalid client challenge") && logged(log, "closed"); }));
+    for (const std::string& line : log.messages()) {
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    }
 }
 
 } // namespace
