@@ -3,9 +3,11 @@
 #include "ui/messages/mail/base64.h"
 #include "ui/messages/mail/header_text.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vc::mail {
@@ -48,7 +50,7 @@ std::string CAppOctetStream::MakePartHeader(const std::string& content,
            "\r\n\r\n";
 }
 
-void CAppOctetStream::EncodeFile(std::FILE* file, std::string& body) const
+bool CAppOctetStream::EncodeFile(std::FILE* file, std::string& body) const
 {
     constexpr std::size_t kLineText = 72 + 2;
     struct stat status
@@ -60,7 +62,7 @@ void CAppOctetStream::EncodeFile(std::FILE* file, std::string& body) const
     for (;;) {
         const std::size_t read = std::fread(block.data(), 1, block.size(), file);
         if (read < block.size() && std::ferror(file) != 0)
-            break;
+            return false;
         const bool last = read < block.size();
         const std::size_t lines = read / kBytesPerLine;
         const std::size_t rest = read % kBytesPerLine;
@@ -80,16 +82,37 @@ void CAppOctetStream::EncodeFile(std::FILE* file, std::string& body) const
         }
     }
     body += "\r\n";
+    return true;
 }
 
 bool CAppOctetStream::WritePart(const std::string& content, const std::string& parameters,
                                 std::string& body) const
 {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(content.c_str(), "rbe"));
-    if (!file)
+    // Opened without waiting, so a FIFO named as an attachment cannot hold
+    // the send; only a regular file's bytes are an attachment.
+    const int descriptor = ::open(content.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
         return false;
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    const std::unique_ptr<std::FILE, FileCloser> file(::fdopen(descriptor, "rb"));
+    if (!file) {
+        ::close(descriptor);
+        return false;
+    }
+    // A part whose file fails midway is refused whole: half a file sent as
+    // the attachment would look like a success to both ends.
+    const std::size_t start = body.size();
     body += MakePartHeader(content, parameters);
-    EncodeFile(file.get(), body);
+    if (!EncodeFile(file.get(), body)) {
+        body.resize(start);
+        return false;
+    }
     return true;
 }
 

@@ -20,16 +20,17 @@ public:
 
     explicit CAppOctetStream(int content_type) : CMIMEContentAgent(content_type) {}
 
-    // `content` is the path of the file; false when it cannot be opened.
+    // `content` is the path of the file; false, with `body` unchanged, when it
+    // is not a regular file or cannot be read to its end.
     bool WritePart(const std::string& content, const std::string& parameters,
                    std::string& body) const override;
     std::string GetMimeType() const override { return "application/octet-stream"; }
     std::string MakePartHeader(const std::string& content, const std::string& parameters) const override;
 
     // Every 54-byte block as a line, then the last, shorter block's line
-    // (empty when the length is a multiple of 54), then an empty line. A read
-    // error ends the lines early; the empty line still follows.
-    void EncodeFile(std::FILE* file, std::string& body) const;
+    // (empty when the length is a multiple of 54), then an empty line. False
+    // on a read error, with `body` holding what was encoded so far.
+    bool EncodeFile(std::FILE* file, std::string& body) const;
 };
 
 } // namespace vc::mail

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,6 +34,19 @@ SmtpTimeouts SmtpTestTimeouts()
     timeouts.connect = timeouts.greeting = timeouts.command = timeouts.mail = limit;
     timeouts.recipient = timeouts.data_command = timeouts.data_block = timeouts.data_end = limit;
     return timeouts;
+}
+
+// "report.pdf" in a folder of its own under the test's temporary folder:
+// a folder of that name ("folder") or a FIFO with no writer ("fifo").
+std::string UnreadableAttachment(const std::string& kind)
+{
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("attachment " + kind);
+    const std::filesystem::path path = folder / "report.pdf";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(kind == "folder" ? path : folder);
+    if (kind == "fifo")
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path.string();
 }
 
 std::unique_ptr<CSMTP> SmtpClientOf(std::uint16_t port, const SmtpTimeouts& timeouts = SmtpTestTimeouts())
@@ -229,6 +245,26 @@ TEST(SmtpFaultServer, FailedTransactionsSayWhyAndSendOnlyWhatTheyMay)
          [](CMIMEMessage& m) {
              m.AddRecipient("bob@example.org", "Bob");
              m.AddBodyPart("/nonexistent folder/report.pdf", vc::mail::kAttachmentPart);
+         },
+         false,
+         "Unable to read attachment: report.pdf",
+         {"HELO", "QUIT"},
+         false},
+        {"an attachment that opens but cannot be read (a folder): nothing is sent",
+         [](SmtpScript&) {},
+         [](CMIMEMessage& m) {
+             m.AddRecipient("bob@example.org", "Bob");
+             m.AddBodyPart(UnreadableAttachment("folder"), vc::mail::kAttachmentPart);
+         },
+         false,
+         "Unable to read attachment: report.pdf",
+         {"HELO", "QUIT"},
+         false},
+        {"an attachment that is a FIFO: refused without waiting for a writer",
+         [](SmtpScript&) {},
+         [](CMIMEMessage& m) {
+             m.AddRecipient("bob@example.org", "Bob");
+             m.AddBodyPart(UnreadableAttachment("fifo"), vc::mail::kAttachmentPart);
          },
          false,
          "Unable to read attachment: report.pdf",
