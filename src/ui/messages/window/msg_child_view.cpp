@@ -4,6 +4,7 @@
 #include "ui/components/rich_edit/fixed_pitch_font.h"
 #include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
+#include "ui/messages/state/compose_msg_info.h"
 
 #include <QResizeEvent>
 
@@ -41,13 +42,36 @@ QString CMsgChildView::GetText() const
     return body_ != nullptr ? body_->toPlainText() : QString();
 }
 
+namespace {
+
+// The text cut to the limit. A message reopened as possibly sent carries our
+// line above the person's text: that line gives way first, so the end of what
+// the person wrote is never what is lost.
+QString CutToLimit(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    const QString line = QString::fromUtf8(ComposeMsgInfo::kPossiblySentLine.data(),
+                                           static_cast<qsizetype>(ComposeMsgInfo::kPossiblySentLine.size())) +
+                         QLatin1Char('\n');
+    if (!text.startsWith(line))
+        return text.left(limit);
+    const QString written = text.mid(line.size());
+    const qsizetype room = limit - written.size() - 1;
+    if (room <= 0)
+        return written.left(limit);
+    return line.left(room) + QLatin1Char('\n') + written;
+}
+
+} // namespace
+
 void CMsgChildView::SetText(const QString& text)
 {
     if (body_ == nullptr)
         return;
     // Often another user's text (viewed, forwarded): a letter under a flood
     // of marks or a run without a break must not freeze the window.
-    const QString shown = CapCombiningMarks(text.size() > kTextLimit ? text.left(kTextLimit) : text);
+    const QString shown = CapCombiningMarks(CutToLimit(text, kTextLimit));
     body_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     WrapLongRunsAnywhere(*body_, shown);
     body_->setPlainText(shown);

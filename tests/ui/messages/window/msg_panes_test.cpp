@@ -8,6 +8,7 @@
 #include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/fixed_pitch_font.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
+#include "ui/messages/state/compose_msg_info.h"
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
 #include "ui/messages/window/msg_main_frame.h"
@@ -146,6 +147,36 @@ TEST(MsgChildViewTest, ALongerTextIsCutToTheLimit)
     EXPECT_EQ(view.Body()->document()->defaultFont(), FixedPitchFont());
     view.SetReadOnly(true);
     EXPECT_TRUE(view.Body()->isReadOnly());
+}
+
+// A message still being sent when the session ended reopens with a line of
+// ours above the person's text; at the limit, that line gives way, never the
+// end of what the person wrote.
+TEST(MsgChildViewTest, AMessageAtTheLimitReopenedAsPossiblySentKeepsItsWholeText)
+{
+    CMsgChildView view;
+    view.Create(nullptr, false);
+    const QString line = QString::fromUtf8(ComposeMsgInfo::kPossiblySentLine.data(),
+                                           static_cast<qsizetype>(ComposeMsgInfo::kPossiblySentLine.size()));
+    struct Case
+    {
+        qsizetype text_length;
+        qsizetype line_kept; // how much of the line stays
+    };
+    const Case cases[] = {
+        {CMsgChildView::kTextLimit - line.size() - 1, line.size()},
+        {CMsgChildView::kTextLimit - 20, 19},
+        {CMsgChildView::kTextLimit - 1, 0},
+        {CMsgChildView::kTextLimit, 0},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString(c.text_length - 4, u'x') + QStringLiteral("last");
+        view.SetText(line + QLatin1Char('\n') + text);
+        const QString shown = view.GetText();
+        EXPECT_TRUE(shown.endsWith(QLatin1Char('\n') + text) || shown == text) << c.text_length;
+        EXPECT_TRUE(shown.startsWith(line.left(c.line_kept))) << c.text_length;
+        EXPECT_LE(shown.size(), CMsgChildView::kTextLimit) << c.text_length;
+    }
 }
 
 // the View window and the forward's compose window show another
