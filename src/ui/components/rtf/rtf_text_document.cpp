@@ -49,6 +49,12 @@ QTextBlockFormat ToBlockFormat(const RtfParagraphFormat& format)
     block.setLeftMargin(format.left_indent / kTwipsPerPixel);
     block.setRightMargin(format.right_indent / kTwipsPerPixel);
     block.setTextIndent(format.first_line_indent / kTwipsPerPixel);
+    // A hanging indent (a bullet or number before the text): as in word
+    // processors, the first tab ends at the left indent, where the wrapped
+    // lines start, rather than at the next default stop. Qt measures tab
+    // stops from where the first line starts, the hanging part before it.
+    if (format.first_line_indent < 0 && format.left_indent > 0)
+        block.setTabPositions({QTextOption::Tab(-format.first_line_indent / kTwipsPerPixel, QTextOption::LeftTab)});
     block.setTopMargin(format.space_before / kTwipsPerPixel);
     block.setBottomMargin(format.space_after / kTwipsPerPixel);
     return block;

@@ -5,7 +5,10 @@
 #include "ui/components/rtf/rtf_reader.h"
 #include "ui/components/rtf/rtf_text_document.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +149,26 @@ TEST_P(RtfKnownAnswer, GivesThePlainTextAndFormats)
 
 INSTANTIATE_TEST_SUITE_P(Table, RtfKnownAnswer, testing::ValuesIn(KnownAnswers()),
                          [](const testing::TestParamInfo<KnownAnswer>& info) { return info.param.name; });
+
+// A bullet list's hanging indent: the tab after the bullet ends at the left
+// indent, so the first line's text starts where its wrapped lines do.
+TEST(RtfReader, TheTabAfterABulletEndsAtTheHangingIndent)
+{
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\li360\\fi-240 \\'95\\tab " +
+                            std::string(60, 'w') + " " + std::string(60, 'w') + " " + std::string(60, 'w') +
+                            "\\par}";
+    QTextDocument document;
+    ReadRtfIntoDocument(rtf, document);
+    document.setTextWidth(300);
+    const QTextBlock block = document.firstBlock();
+    QTextLayout* layout = block.layout();
+    ASSERT_NE(layout, nullptr);
+    document.documentLayout()->blockBoundingRect(block); // lays the block out
+    ASSERT_GE(layout->lineCount(), 2);
+    const int text_start = static_cast<int>(block.text().indexOf(QLatin1Char('w')));
+    const double first_line_text_x = layout->lineAt(0).cursorToX(text_start);
+    EXPECT_NEAR(first_line_text_x, layout->lineAt(1).x(), 1.0);
+}
 
 TEST(RtfReader, DefaultFontNamesTheDocumentFont)
 {
