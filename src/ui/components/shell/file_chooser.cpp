@@ -1,5 +1,6 @@
 #include "ui/components/shell/file_chooser.h"
 
+#include "ui/components/shell/file_dialog_folders.h"
 #include "ui/components/shell/file_types.h"
 
 #include <QFileDialog>
@@ -71,11 +72,17 @@ bool RunFileDialog(QFileDialog& dialog, const QStringList& extensions, QStringLi
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(multi_select ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
-    if (!paths.isEmpty() && !paths.first().isEmpty())
-        dialog.selectFile(paths.first());
+    const QString initial = paths.isEmpty() ? QString() : paths.first();
+    // A bare name, or none, starts where this purpose's dialog was last used.
+    if (!initial.contains(u'/'))
+        dialog.setDirectory(FileDialogStartFolder(dialog.windowTitle()));
+    if (!initial.isEmpty())
+        dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     paths = dialog.selectedFiles();
+    if (!paths.isEmpty())
+        RememberFileDialogFolder(dialog.windowTitle(), paths.first());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/components/ports/prompter.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -44,9 +45,12 @@ private:
 QString ChooseFolder(const QString& initial_folder, QWidget* owner, const QString& title, Prompter& prompter)
 {
     FolderDialog dialog(owner, title, prompter);
-    const QString start = initial_folder.isEmpty() ? LastFolderChosen() : initial_folder;
-    if (!start.isEmpty())
-        dialog.setDirectory(start);
+    QString start = initial_folder.isEmpty() ? LastFolderChosen() : initial_folder;
+    // Never the process's working folder, which says nothing about where the
+    // person keeps files.
+    if (start.isEmpty())
+        start = QDir::homePath();
+    dialog.setDirectory(start);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     QString folder = dialog.selectedFiles().first();

@@ -4,7 +4,8 @@
 // the program's message and the dialog stays open for another try.
 //
 // The folder chosen last is remembered for the life of the process and
-// offered when the caller names no folder; a cancelled dialog leaves it.
+// offered when the caller names no folder (the home folder before any was
+// chosen); a cancelled dialog leaves it.
 #include <QString>
 
 class Prompter;

@@ -176,6 +176,52 @@ TEST(GetPathFilename, SaveAsksBeforeReplacingAndOpenTakesExistingFilesOnly)
     }
 }
 
+// A file dialog given no folder starts where that purpose's dialog (its
+// title) was last confirmed, else in the home folder; never in the process's
+// working folder, which says nothing about where the person keeps files.
+TEST(GetPathFilename, StartsInTheFolderLastUsedForItsPurposeElseTheHomeFolder)
+{
+    TempDir dir;
+    for (const char* folder : {"home", "work", "kept", "gone"})
+        std::filesystem::create_directory(dir / folder);
+    const auto path_of = [&](const char* name) { return QString::fromStdString((dir / name).string()); };
+    const vc::test::ScopedEnvironmentVariable home("HOME", path_of("home").toUtf8());
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(path_of("work")));
+    struct Case
+    {
+        const char* title;
+        const char* confirm_in; // the folder the dialog is confirmed in; none: cancelled
+        const char* starts_in;
+    };
+    const Case cases[] = {
+        {"Save the list", "kept", "home"},  {"Save the list", nullptr, "kept"}, {"Export it", "gone", "home"},
+        {"Save the list", nullptr, "kept"}, {"Export it", nullptr, "home"}, // "gone" was removed
+    };
+    int step = 0;
+    for (const Case& c : cases) {
+        if (step++ == 3)
+            std::filesystem::remove(dir / "gone");
+        ModalScript script;
+        script.Expect(c.title).Run([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->directory().absolutePath().toStdString(), path_of(c.starts_in).toStdString())
+                << c.title << " " << step;
+            if (c.confirm_in == nullptr) {
+                static_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            dialog->setDirectory(path_of(c.confirm_in));
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("list.txt");
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QString path = QStringLiteral("list.txt");
+        EXPECT_EQ(GetPathFilename(path, c.title, {"txt"}, true, nullptr), c.confirm_in != nullptr) << step;
+    }
+    QDir::setCurrent(working);
+}
+
 TEST(GetShellNewInfo, TheTemplateIsAFileOfThatTypeInTheTemplatesFolder)
 {
     TempDir config;
