@@ -54,7 +54,8 @@ QTextBlockFormat ToBlockFormat(const RtfParagraphFormat& format)
     // lines start, rather than at the next default stop. Qt measures tab
     // stops from where the first line starts, the hanging part before it.
     if (format.first_line_indent < 0 && format.left_indent > 0)
-        block.setTabPositions({QTextOption::Tab(-format.first_line_indent / kTwipsPerPixel, QTextOption::LeftTab)});
+        block.setTabPositions(
+            {QTextOption::Tab(-format.first_line_indent / kTwipsPerPixel, QTextOption::LeftTab)});
     block.setTopMargin(format.space_before / kTwipsPerPixel);
     block.setBottomMargin(format.space_after / kTwipsPerPixel);
     return block;
