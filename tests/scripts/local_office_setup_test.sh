@@ -17,33 +17,36 @@ failed=0
 check() { if ! eval "$2"; then echo "FAIL: $1" >&2; failed=1; fi; }
 passphrase_in() { sed -n 's/^temporary pass phrase (shown once): //p' <<<"$1"; }
 officers_in() { "$office" list-users --store "$1/office" | grep -c "security officer"; }
-run_setup() { USER=Tester "$setup" "$office" "$1" 2>&1; }
+# Runs the script for the home folder $1 (as the login Tester) into $out and
+# checks that it succeeded and, when $3 is "noted", that office.user names
+# the officer; $2 names the case.
+run_setup() {
+  local folder="$1"
+  out=$(USER=Tester "$setup" "$office" "$folder" 2>&1)
+  local status=$?
+  check "$2: the run succeeds: $out" '[ "$status" -eq 0 ]'
+  if [ "${3:-}" = noted ]; then
+    check "$2: office.user names the officer" '[ "$(cat "$folder/office.user")" = tester ]'
+  fi
+}
 
 home="$scratch/home"
 mkdir -m 700 "$home"
-out=$(run_setup "$home")
-status=$?
-check "a fresh run succeeds: $out" '[ "$status" -eq 0 ]'
+run_setup "$home" "a fresh run" noted
 first=$(passphrase_in "$out")
 check "a fresh run shows a pass phrase: $out" '[ -n "$first" ]'
-check "office.user names the officer" '[ "$(cat "$home/office.user")" = tester ]'
 check "the officer is stored" '"$office" list-users --store "$home/office" | grep -q "^  tester  security officer$"'
 stamp=$(stat -c %Y.%s "$home/office/office.db" 2>/dev/null)
 
-out=$(run_setup "$home")
-status=$?
-check "a rerun succeeds: $out" '[ "$status" -eq 0 ]'
+run_setup "$home" "a rerun"
 check "a rerun shows no pass phrase: $out" '! grep -q "pass phrase" <<<"$out"'
 check "a rerun leaves the store alone" '[ "$(stat -c %Y.%s "$home/office/office.db")" = "$stamp" ]'
 
 # An add-user killed after it stored the officer, before office.user.
 rm "$home/office.user"
-out=$(run_setup "$home")
-status=$?
-check "a run without office.user succeeds: $out" '[ "$status" -eq 0 ]'
+run_setup "$home" "a run without office.user" noted
 fresh=$(passphrase_in "$out")
 check "a fresh pass phrase is shown: $out" '[ -n "$fresh" ] && [ "$fresh" != "$first" ]'
-check "office.user is written again" '[ "$(cat "$home/office.user")" = tester ]'
 check "still one officer" '[ "$(officers_in "$home")" -eq 1 ]'
 
 # What an init killed midway left in the store folder.
@@ -65,9 +68,7 @@ for leftover in empty-store-file unfinished-store-file temporary-store-file; do
     ;;
   temporary-store-file) empty_database "$home/office/office.db.unfinished" ;;
   esac
-  out=$(run_setup "$home")
-  status=$?
-  check "$leftover: the run succeeds: $out" '[ "$status" -eq 0 ]'
+  run_setup "$home" "$leftover" noted
   check "$leftover: a pass phrase is shown: $out" '[ -n "$(passphrase_in "$out")" ]'
   check "$leftover: the office is made" '[ "$(officers_in "$home")" -eq 1 ]'
   check "$leftover: nothing is left under the temporary name" '[ ! -e "$home/office/office.db.unfinished" ]'
