@@ -25,23 +25,7 @@ port_file="$home_dir/office.port"
 pid_file="$home_dir/office.pid"
 office_output="$home_dir/office.log"
 
-if [ ! -e "$store/office.db" ]; then
-  # The folder is this script's own: what an init killed midway left there
-  # is cleared and the store made again.
-  "$office" init --store "$store" --office local --start-again
-  rm -f "$home_dir/office.user"
-fi
-# Made when missing, also after an add-user that did not finish.
-if [ ! -f "$home_dir/office.user" ]; then
-  login="$(printf '%s' "${USER:-$(id -un 2>/dev/null || true)}" | tr '[:upper:]' '[:lower:]')"
-  if ! [[ "$login" =~ ^[a-z0-9][a-z0-9._-]*$ ]]; then
-    login=officer
-  fi
-  echo "Log in as '$login' with this temporary pass phrase (it is not shown again):"
-  "$office" add-user --store "$store" --user "$login" --officer </dev/null
-  echo "$login" >"$home_dir/office.user"
-  rm -f "$port_file" "$home_dir/profile.written"
-fi
+"$VC_ROOT/scripts/local-office-setup.sh" "$office" "$home_dir"
 
 office_is_running() {
   [ -f "$pid_file" ] || return 1

@@ -137,8 +137,9 @@ struct office_connection final : office_session_host
 class office_server::impl
 {
 public:
-    impl(std::unique_ptr<office_store> store, office_listener listener, bool record)
-        : store_(std::move(store)), listener_(std::move(listener)), record_(record)
+    impl(std::unique_ptr<office_store> store, office_listener listener, const office_server_options& options)
+        : store_(std::move(store)), listener_(std::move(listener)), record_(options.record_client_messages),
+          login_throttle_(options.login_throttle)
     {
         settings_.greeting = store_->settings();
         store_->set_busy_timeout(settings_.store_busy_timeout);
@@ -764,8 +765,7 @@ vc::Status office_server::start(std::unique_ptr<office_store> store, const offic
     office_listener listener;
     if (vc::Status status = office_listener::open(options.listen_address, options.port, listener); !status)
         return status;
-    auto state =
-        std::make_unique<impl>(std::move(store), std::move(listener), options.record_client_messages);
+    auto state = std::make_unique<impl>(std::move(store), std::move(listener), options);
     mark_everyone_offline(state->store());
     if (vc::Status status = state->run(); !status)
         return status;

@@ -33,6 +33,7 @@
 // with a log line naming the peer and the reason.
 #include "engine/foundation/diagnostics/vellumcrest_status.h"
 #include "server/session/office_faults.h"
+#include "server/session/office_login_throttle.h"
 #include "server/session/office_session.h"
 #include "server/session/office_session_settings.h"
 
@@ -55,6 +56,9 @@ struct office_server_options
     // Keep, for every connection, the tag of every message the client sent
     // and whether its packet was encrypted (received_messages()).
     bool record_client_messages = false;
+    // How failed pass-phrase proofs slow down the next ones; a test may make
+    // every failure cost a long wait at once.
+    login_throttle_limits login_throttle;
 };
 
 class office_server

@@ -31,13 +31,15 @@ constexpr const char* kUsage =
     "  vellumcrest-office init --store DIR --office NAME [--start-again]\n"
     "  vellumcrest-office add-user --store DIR --user NAME [--officer] "
     "[--section S [--subsection T]]\n"
+    "  vellumcrest-office reset-passphrase --store DIR --user NAME\n"
     "  vellumcrest-office list-users --store DIR\n"
     "  vellumcrest-office serve --store DIR [--listen ADDRESS] [--port N] [--fault NAME]...\n"
     "                           [--pending-limit N] [--login-idle-timeout SECONDS]\n"
     "init makes the store in a new folder or an empty private one; --start-again\n"
     "removes the unfinished store of an init that did not finish.\n"
     "add-user reads the pass phrase from standard input; with none it prints a\n"
-    "temporary pass phrase once. serve keeps at most --pending-limit connections\n"
+    "temporary pass phrase once. reset-passphrase gives a user who has never\n"
+    "logged in a fresh temporary pass phrase, shown once. serve keeps at most --pending-limit connections\n"
     "that have not logged in (256) and closes a connection that has not logged\n"
     "in --login-idle-timeout seconds after it connected (30).\n";
 
@@ -57,6 +59,7 @@ const std::map<std::string, command_syntax>& command_syntaxes()
         {"init", {{"--store", "--office"}, {}, {"--start-again"}, {"--store", "--office"}}},
         {"add-user",
          {{"--store", "--user", "--section", "--subsection"}, {}, {"--officer"}, {"--store", "--user"}}},
+        {"reset-passphrase", {{"--store", "--user"}, {}, {}, {"--store", "--user"}}},
         {"list-users", {{"--store"}, {}, {}, {"--store"}}},
         {"serve",
          {{"--store", "--listen", "--port", "--fault", "--pending-limit", "--login-idle-timeout"},
@@ -210,6 +213,30 @@ int unwritten(std::ostream& err, const char* consequence)
     return kExitRefused;
 }
 
+// A user as add-user makes one, before its pass phrase is set.
+std::unique_ptr<vellumcrest_user> new_user_record(const std::string& name, const std::string& office,
+                                                  bool enabled, bool officer,
+                                                  const std::vector<std::string>& section_path)
+{
+    auto user = std::make_unique<vellumcrest_user>();
+    user->set_username(name);
+    user->set_officename(office);
+    user->set_enabled(enabled);
+    user->set_security_officer(officer);
+    user->set_section_path(section_path);
+    return user;
+}
+
+// The one place a pass phrase is shown: the person who runs the command
+// hands it to the user, who must change it.
+void write_temporary_passphrase(std::ostream& out, const ObfuscatedString& passphrase)
+{
+    out << "temporary pass phrase (shown once): ";
+    for (std::int32_t i = 0; i < passphrase.GetLength(); ++i)
+        out << passphrase.GetAt(i);
+    out << "\n";
+}
+
 int run_init(const parsed_command& command, provisioning_streams streams)
 {
     if (const std::string refusal = office_name_refusal(*command.value("--office")); !refusal.empty())
@@ -258,12 +285,8 @@ int run_add_user(const parsed_command& command, provisioning_streams streams,
         return kExitRefused;
     }
 
-    auto user = std::make_unique<vellumcrest_user>();
-    user->set_username(name);
-    user->set_officename(store->office_name());
-    user->set_enabled(true);
-    user->set_security_officer(command.flag("--officer"));
-    user->set_section_path(path);
+    std::unique_ptr<vellumcrest_user> user =
+        new_user_record(name, store->office_name(), true, command.flag("--officer"), path);
 
     ObfuscatedString passphrase = read_passphrase(streams.in);
     const bool temporary = passphrase.IsEmpty();
@@ -278,19 +301,73 @@ int run_add_user(const parsed_command& command, provisioning_streams streams,
     if (user->is_security_officer())
         streams.out << " as security officer" << (section ? " of section " + *section : std::string());
     streams.out << "\n";
-    if (temporary) {
-        // The one place a pass phrase is shown: the person who runs the
-        // command hands it to the new user, who must change it.
-        streams.out << "temporary pass phrase (shown once): ";
-        for (std::int32_t i = 0; i < passphrase.GetLength(); ++i)
-            streams.out << passphrase.GetAt(i);
-        streams.out << "\n";
-    }
+    if (temporary)
+        write_temporary_passphrase(streams.out, passphrase);
     if (!output_written(streams.out))
         return unwritten(streams.err, "; the user was not added");
     if (vc::Status status = store->add_user(*user); !status) {
         streams.err << "vellumcrest-office: " << status.reason()
                     << "; the user was not added and the report above is void\n";
+        return kExitRefused;
+    }
+    return 0;
+}
+
+// A user whose temporary pass phrase was lost before anyone read it (an
+// add-user killed once it had stored the user) gets a fresh one. Only a user
+// who has never logged in: the first login makes the user's keys under the
+// pass phrase the user chose, which a new one would no longer open.
+int run_reset_passphrase(const parsed_command& command, provisioning_streams streams,
+                         vellumcrest_crypto_manager& crypto)
+{
+    std::unique_ptr<office_store> store;
+    if (vc::Status status = office_store::open(*command.value("--store"), store); !status)
+        return refused(streams.err, status);
+    const std::string name = folded_name(*command.value("--user"), "user", streams.out);
+    std::unique_ptr<vellumcrest_user> stored;
+    if (vc::Status status = store->find_user(name, stored); !status)
+        return refused(streams.err, status);
+    if (!stored) {
+        streams.err << "vellumcrest-office: there is no user " << escaped(name) << "\n";
+        return kExitRefused;
+    }
+    if (stored->has_key_sets()) {
+        streams.err << "vellumcrest-office: " << escaped(name)
+                    << " has logged in already; a new pass phrase would not open the user's keys\n";
+        return kExitRefused;
+    }
+    // The stored record keeps the lost pass phrase's history under that pass
+    // phrase's key: the user is made anew as add-user made it.
+    const std::unique_ptr<vellumcrest_user> user =
+        new_user_record(stored->get_username(), stored->get_officename(), stored->is_enabled(),
+                        stored->is_security_officer(), stored->get_section_path());
+    const std::int64_t read_at = stored->get_timestamp();
+    ObfuscatedString passphrase;
+    crypto.make_temporary_passphrase(passphrase);
+    if (vc::Status status = user->change_passphrase(crypto, -1, 0, passphrase); !status)
+        return refused(streams.err, status);
+    // As add-user: stored only once the pass phrase has been shown, and the
+    // store is not held while it is written.
+    streams.out << "new temporary pass phrase for user '" << name << "'\n";
+    write_temporary_passphrase(streams.out, passphrase);
+    if (!output_written(streams.out))
+        return unwritten(streams.err, "; the pass phrase was not changed");
+    // The record is replaced only as it was read: a first login (or any
+    // change) meanwhile wins, and the pass phrase shown is void.
+    office_store::batch held(*store);
+    std::unique_ptr<vellumcrest_user> now;
+    vc::Status status = held.begun();
+    if (status)
+        status = store->find_user(name, now);
+    if (status && (!now || now->get_timestamp() != read_at))
+        status = vc::Status::refused(escaped(name) + " changed meanwhile");
+    if (status)
+        status = store->put_user(*user);
+    if (status)
+        status = held.commit();
+    if (!status) {
+        streams.err << "vellumcrest-office: " << status.reason()
+                    << "; the pass phrase was not changed and the one above is void\n";
         return kExitRefused;
     }
     return 0;
@@ -388,12 +465,15 @@ int run_office_command(const std::vector<std::string>& args, provisioning_stream
         exit_code = run_list_users(command, streams);
     } else if (command.name == "serve") {
         return run_serve(command, streams);
-    } else if (crypto) {
-        exit_code = run_add_user(command, streams, *crypto);
     } else {
-        vellumcrest_crypto_manager own(0);
-        own.initialize_session();
-        exit_code = run_add_user(command, streams, own);
+        std::optional<vellumcrest_crypto_manager> own;
+        if (!crypto) {
+            own.emplace(0);
+            own->initialize_session();
+        }
+        vellumcrest_crypto_manager& hashing = crypto ? *crypto : *own;
+        exit_code = command.name == "add-user" ? run_add_user(command, streams, hashing)
+                                               : run_reset_passphrase(command, streams, hashing);
     }
     // An office made is kept: the next init in its folder refuses, so say so.
     if (exit_code == 0 && !output_written(streams.out))

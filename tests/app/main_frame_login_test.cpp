@@ -6,7 +6,8 @@
 // session is shown, the session's lines in its log pane, the splash after. A freshly
 // provisioned office's first officer answers the first-login forms and goes
 // online without a refused request, and while online the window is ready
-// for another client's package only when nothing holds it.
+// for another client's package only when nothing holds it. The office's wait
+// after failed logins reaches the person in the refusal's box.
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
@@ -30,6 +31,7 @@
 #include <QEvent>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -149,6 +151,53 @@ TEST_F(WindowOverNewOffice, TheFirstOfficersFirstLoginGoesOnlineWithNoRefusedReq
     ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait))
         << ConnectionPane(app).toStdString();
     EXPECT_TRUE(prompter.asked().empty());
+    app.ExitInstance(0);
+}
+
+// An office whose first failed login for a name makes the next proof wait
+// an hour: the second wrong try is refused unchecked, and the person reads
+// how long to wait rather than only that the login failed.
+class WindowOverThrottlingOffice : public test::WindowOverProvisionedOffice
+{
+protected:
+    void SetUp() override
+    {
+        WindowOverProvisionedOffice::SetUp();
+        office_options_.login_throttle.free_user_failures = 0;
+        office_options_.login_throttle.first_delay = std::chrono::hours(1);
+        office_options_.login_throttle.longest_delay = std::chrono::hours(1);
+        ProvisionOffice("solo", {{"alice", true}});
+    }
+};
+
+TEST_F(WindowOverThrottlingOffice, TheOfficesWaitAfterFailedLoginsIsShownWithAuthenticationFailed)
+{
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    MainFrameWiring& wiring = *app.Wiring();
+    wiring.Client().get_crypto_manager().set_passphrase_hash_clock(&test::FakeClock::tick);
+    WriteOfficeProfile("alice", "solo", office_->port());
+    for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        test::ModalScript script;
+        prompter.Answer(PromptAnswer::Ok);
+        test::AnswerConnectDialog(script, QStringLiteral("not alice's pass phrase"));
+        Run(app, shell::CMainFrameSession::kConnectCommand);
+        ASSERT_TRUE(test::WaitUntil([&] { return prompter.asked().size() == attempt; }, kLoginWait));
+        EXPECT_TRUE(script.finished());
+        // A person's next Connect finds the refused session closed.
+        ASSERT_TRUE(test::WaitUntil([&] { return wiring.Engine().get_state() == shell::EnginePort::kClosed; },
+                                    kLoginWait));
+    }
+    EXPECT_EQ(prompter.asked()[0].text, "Authentication failed\n\nlogin failed");
+    // An hour less the moments the second try took.
+    const QString waited = prompter.asked()[1].text;
+    EXPECT_TRUE(
+        waited.startsWith("Authentication failed\n\nfailed logins make this login wait: try again in 3"))
+        << waited.toStdString();
+    EXPECT_TRUE(waited.endsWith(" seconds")) << waited.toStdString();
+    EXPECT_FALSE(wiring.Data().IsOnline(true));
     app.ExitInstance(0);
 }
 

@@ -142,6 +142,63 @@ TEST_F(ProvisioningTest, InitAddUserAndListUsersMakeAnOfficeALoginCanUse)
     }
 }
 
+// A user whose temporary pass phrase was lost gets a fresh one, which alone
+// logs in; a user who has logged in keeps the keys' pass phrase.
+TEST_F(ProvisioningTest, ResetPassphraseGivesANeverLoggedInUserAFreshTemporaryOne)
+{
+    ASSERT_EQ(run({"init", "--store", "DIR", "--office", "office"}).exit_code, 0);
+    const command_result added = run({"add-user", "--store", "DIR", "--user", "sally", "--officer"});
+    ASSERT_EQ(added.exit_code, 0) << added.err;
+    const std::string lost = line_after(added.out, "temporary pass phrase (shown once): ");
+    {
+        std::unique_ptr<office_store> store;
+        ASSERT_TRUE(IsOk(office_store::open(store_folder(), store)));
+        auto carol = vc::test::make_office_user(session_.crypto, "carol");
+        carol->set_security_level(0);
+        carol->make_key_set(session_.crypto, -1);
+        ASSERT_TRUE(IsOk(store->add_user(*carol)));
+    }
+
+    const command_result reset = run({"reset-passphrase", "--store", "DIR", "--user", "Sally"});
+    ASSERT_EQ(reset.exit_code, 0) << reset.err;
+    const std::string fresh = line_after(reset.out, "temporary pass phrase (shown once): ");
+    ASSERT_EQ(fresh.size(), 10u) << reset.out;
+    EXPECT_NE(fresh, lost);
+    const command_result list = run({"list-users", "--store", "DIR"});
+    EXPECT_NE(list.out.find("sally  security officer"), std::string::npos) << list.out;
+    struct refusal
+    {
+        const char* user;
+        const char* says;
+    };
+    for (const refusal& r :
+         {refusal{"nobody", "there is no user nobody"}, refusal{"carol", "carol has logged in already"}}) {
+        SCOPED_TRACE(r.user);
+        const command_result refused = run({"reset-passphrase", "--store", "DIR", "--user", r.user});
+        EXPECT_EQ(refused.exit_code, 1);
+        EXPECT_NE(refused.err.find(r.says), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out.find("temporary"), std::string::npos) << refused.out;
+    }
+
+    std::unique_ptr<office_store> store;
+    ASSERT_TRUE(IsOk(office_store::open(store_folder(), store)));
+    const struct
+    {
+        const char* user;
+        std::string passphrase;
+        bool opens;
+    } logins[] = {{"sally", fresh, true}, {"sally", lost, false}, {"carol", "pass phrase", true}};
+    for (const auto& login : logins) {
+        SCOPED_TRACE(std::string(login.user) + " " + login.passphrase);
+        std::unique_ptr<vellumcrest_user> user;
+        ASSERT_TRUE(IsOk(store->find_user(login.user, user)));
+        ASSERT_TRUE(user);
+        EXPECT_EQ(
+            user->hashed_passphrase().validate(session_.crypto, ObfuscatedString(login.passphrase.c_str())),
+            login.opens);
+    }
+}
+
 TEST_F(ProvisioningTest, RefusalsExitNonZeroWithAClearMessage)
 {
     ASSERT_EQ(run({"init", "--store", "DIR", "--office", "o"}).exit_code, 0);

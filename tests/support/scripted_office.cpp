@@ -126,7 +126,7 @@ bool scripted_office::answer_login(bool success)
 }
 
 bool scripted_office::answer_authenticate(std::uint64_t magic_number, bool other_session_dropped,
-                                          bool wrong_answer, bool success)
+                                          bool wrong_answer, bool success, const std::string& refusal_text)
 {
     std::unique_ptr<msg_cr_authenticate> request = receive<msg_cr_authenticate>();
     if (!request)
@@ -138,7 +138,7 @@ bool scripted_office::answer_authenticate(std::uint64_t magic_number, bool other
     msg_sr_authenticate response;
     response.request_id = request->request_id;
     response.success = success;
-    response.error_text = success ? "" : "wrong pass phrase";
+    response.error_text = success ? "" : refusal_text;
     crypto().make_response(level, client_key_data_, greeting.server_key_data, digest_,
                            request->client_challenge, response.server_response);
     if (wrong_answer && response.server_response.GetSize() > 0)

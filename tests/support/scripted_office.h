@@ -51,9 +51,11 @@ public:
     // round count and a fresh challenge.
     bool answer_login(bool success = true);
     // Receives msg_cr_authenticate; client_proof_valid tells whether the
-    // client knew the hash. A wrong answer flips a byte of the server's proof.
+    // client knew the hash. A wrong answer flips a byte of the server's proof;
+    // a refusal carries refusal_text.
     bool answer_authenticate(std::uint64_t magic_number, bool other_session_dropped = false,
-                             bool wrong_answer = false, bool success = true);
+                             bool wrong_answer = false, bool success = true,
+                             const std::string& refusal_text = "wrong pass phrase");
     // The whole chain with default answers.
     bool login(std::uint64_t magic_number);
 

@@ -311,6 +311,46 @@ TEST_F(ClientOnScriptedOffice, HostileServersEndTheSessionWithTheirReasonAndTheN
     EXPECT_EQ(client_.get_session_end_reason(), "");
 }
 
+// The office's reason for refusing the proof is kept for the person to see,
+// as plain printable text of bounded length, and forgotten by the next login.
+TEST_F(ClientOnScriptedOffice, ARefusedProofKeepsTheOfficesReasonPrintable)
+{
+    const std::string wait = "failed logins make this login wait: try again in 4 seconds";
+    const struct
+    {
+        const char* name;
+        std::string sent;
+        std::string kept;
+    } cases[] = {
+        {"the wait", wait, wait},
+        {"no reason", "", ""},
+        {"a line of its own", "wait\nAuthentication succeeded", "wait?Authentication succeeded"},
+        {"an escape sequence", "\x1b[2J\x1b]0;title\x07x", "?[2J?]0;title?x"},
+        {"bytes that are not UTF-8", "a\xff\xc3 b", "a?? b"},
+        {"a long text", std::string(10000, 'w'),
+         std::string(vellumcrest_client::kMaximumLoginRefusalLength, 'w')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        target_.clear();
+        LogCapture log;
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(office_->send_init());
+        ASSERT_TRUE(office_->answer_init());
+        ASSERT_TRUE(office_->answer_login());
+        ASSERT_TRUE(office_->answer_authenticate(77, false, false, false, c.sent));
+        ASSERT_TRUE(wait_for_end());
+        const Codes seen = codes();
+        EXPECT_EQ(Codes(seen.end() - 2, seen.end()), (Codes{0x0b, 0x03}));
+        EXPECT_EQ(client_.get_login_refusal(), c.kept);
+        EXPECT_TRUE(log.contains("vellumcrest_client::handle_authenticate_response: " + c.kept));
+        end();
+    }
+    target_.clear();
+    ASSERT_TRUE(first_login());
+    EXPECT_EQ(client_.get_login_refusal(), "");
+}
+
 TEST_F(ClientOnScriptedOffice, ATransportLevelOutOfRangeEndsTheSession)
 {
     ASSERT_TRUE(start());

@@ -249,6 +249,8 @@ class FakeEngine : public vc::shell::EnginePort
 {
 public:
     FakeEngineScript script;
+    // What get_login_refusal answers.
+    std::string login_refusal;
     // The object ids of the last get_united_share_list.
     std::vector<std::int64_t> united_share_list_ids;
     // The objects desynchronize_object_versions was called for, in order.
@@ -300,6 +302,7 @@ public:
     void stop_offline() override;
     void end_session(const std::string& reason) override;
     std::string get_session_end_reason() const override;
+    std::string get_login_refusal() const override { return login_refusal; }
     std::int32_t get_state() const override;
     bool is_session_ready() const override;
     bool is_online() const override;

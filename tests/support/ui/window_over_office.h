@@ -126,7 +126,7 @@ protected:
                 args.emplace_back("--officer");
             Provision(args, passphrase_of(user.name));
         }
-        ASSERT_TRUE(IsOk(office::office_server::start_on_folder(store_, {}, office_)));
+        ASSERT_TRUE(IsOk(office::office_server::start_on_folder(store_, office_options_, office_)));
         office::office_session_settings settings = office_->settings();
         settings.greeting.transport_security_level = 0;
         ASSERT_TRUE(IsOk(office_->set_settings(settings)));
@@ -266,6 +266,8 @@ protected:
     TempDir folder_;
     std::string store_ = (folder_.path() / "store").string();
     std::string office_name_ = "office";
+    // How ProvisionOffice serves the office.
+    office::office_server_options office_options_;
     std::unique_ptr<office::office_server> office_;
     std::set<std::string> logged_in_;
     // Answers the dialogs the login-time checks open for the user, after the

@@ -114,6 +114,7 @@ bool vellumcrest_client::start_online()
     disconnect_requested_ = false;
     move_database_aside_ = false;
     moved_database_folder_.clear();
+    login_refusal_.clear();
     start_background_requests();
     if (client_connect()) {
         set_state(kOnline);

@@ -512,6 +512,14 @@ public:
     // Where the last online session moved its database aside; empty when it
     // did not.
     std::string get_moved_database_folder() const;
+    // The reason the office gave when it refused the last login's proof (a
+    // wait after failed logins, say), made printable and cut to
+    // kMaximumLoginRefusalLength bytes: the office is trusted no more than a
+    // peer, so its text can neither start lines nor carry control bytes.
+    // Empty when the proof was not refused or the office gave no reason; set
+    // before code 0x0b is notified, cleared when the next login starts.
+    std::string get_login_refusal() const;
+    static constexpr std::size_t kMaximumLoginRefusalLength = 200;
     // True while the session-end callback runs for this client: a process
     // with several clients hands each end to the user interface of its own.
     bool is_storing_at_session_end() const { return storing_at_session_end_.load(); }
@@ -799,6 +807,7 @@ private:
     std::atomic<bool> storing_at_session_end_{false};
     bool move_database_aside_ = false;
     std::string moved_database_folder_;
+    std::string login_refusal_;
 
     std::unique_ptr<vellumcrest_database> database_;
     std::atomic<vellumcrest_fatal_message_box> fatal_message_box_{nullptr};

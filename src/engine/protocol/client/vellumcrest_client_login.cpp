@@ -3,6 +3,7 @@
 // the first request of the synchronisation.
 #include "engine/database/core/vellumcrest_database.h"
 #include "engine/database/office/vellumcrest_office_data_history.h"
+#include "engine/foundation/diagnostics/vellumcrest_printable_text.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/protocol/client/vellumcrest_client.h"
 #include "engine/protocol/client/vellumcrest_client_messages.h"
@@ -182,7 +183,8 @@ void vellumcrest_client::handle_authenticate_response(msg& message)
         return;
     }
     if (!response.success) {
-        LogMessage("vellumcrest_client::handle_authenticate_response: " + response.error_text);
+        login_refusal_ = vc::printable_text(response.error_text, kMaximumLoginRefusalLength);
+        LogMessage("vellumcrest_client::handle_authenticate_response: " + login_refusal_);
         clear_outstanding_requests();
         notify(0x0b);
         disconnect_session();
@@ -275,4 +277,10 @@ std::string vellumcrest_client::get_moved_database_folder() const
 {
     CriticalSectionLock guard(&client_lock());
     return moved_database_folder_;
+}
+
+std::string vellumcrest_client::get_login_refusal() const
+{
+    CriticalSectionLock guard(&client_lock());
+    return login_refusal_;
 }

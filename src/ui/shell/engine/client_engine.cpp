@@ -40,6 +40,11 @@ std::string ClientEngine::get_session_end_reason() const
     return reason.empty() ? client_.get_close_reason() : reason;
 }
 
+std::string ClientEngine::get_login_refusal() const
+{
+    return client_.get_login_refusal();
+}
+
 bool ClientEngine::start_online()
 {
     return client_.start_online();

@@ -29,6 +29,7 @@ public:
     void stop_offline() override;
     void end_session(const std::string& reason) override;
     std::string get_session_end_reason() const override;
+    std::string get_login_refusal() const override;
     std::int32_t get_state() const override;
     bool is_storing_at_session_end() const override;
     bool is_session_ready() const override;

@@ -20,6 +20,15 @@ namespace {
 
 const QString kDisconnectedBoxText = QStringLiteral("Disconnected from Vellumcrest server.");
 
+// The office's own reason (a wait after failed logins, say) below the stage
+// that failed. The engine made it printable; the box shows it as plain text.
+QString WithOfficeReason(const QString& stage, const std::string& reason)
+{
+    if (reason.empty())
+        return stage;
+    return stage + QStringLiteral("\n\n") + QString::fromStdString(reason);
+}
+
 } // namespace
 
 bool CMainFrameSession::OnEngineNotification(std::int32_t code, std::uint32_t first, std::uint32_t second,
@@ -76,7 +85,8 @@ bool CMainFrameSession::OnEngineNotification(std::int32_t code, std::uint32_t fi
             ShowBox(QStringLiteral("Vellumcrest has disconnected your other session on a remote computer."));
         break;
     case 11:
-        OnLoginStageFailed(QStringLiteral("Authentication failed"));
+        OnLoginStageFailed(
+            WithOfficeReason(QStringLiteral("Authentication failed"), ports_.engine.get_login_refusal()));
         break;
     case 12:
         ShowStatus(QStringLiteral("Synchronizing Document and Message Changes..."));

@@ -98,6 +98,9 @@ public:
     // Why the last online session ended when the engine or the connection
     // ended it (a refused message, a fault of the server, a lost peer).
     virtual std::string get_session_end_reason() const = 0;
+    // The office's printable reason for refusing the last login's proof;
+    // empty when it gave none.
+    virtual std::string get_login_refusal() const = 0;
     virtual std::int32_t get_state() const = 0;
     // True while the engine hands the end of its online session to the
     // user interface (the session-end callback runs).

@@ -460,6 +460,20 @@ TEST(FrameLogin, StageBoxesAndFailuresEndTheTransaction)
     EXPECT_TRUE(f.PromptTexts()[0].contains("server database.  In order"));
 }
 
+TEST(FrameLogin, AnAuthenticationRefusalShowsTheOfficesReasonBelowItsCaption)
+{
+    FrameFixture f;
+    f.ConnectOnline();
+    f.harness.engine.login_refusal = "failed logins make this login wait: try again in 4 seconds";
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    EXPECT_TRUE(f.Code(11));
+    EXPECT_EQ(
+        f.PromptTexts(),
+        (std::vector<QString>{"Authentication failed\n\nfailed logins make this login wait: try again in "
+                              "4 seconds"}));
+    EXPECT_FALSE(f.harness.frame.transaction);
+}
+
 TEST(FrameLogin, AWeakerOrNewlySignedSecurityPolicyIsShownNamingItsSigner)
 {
     const struct
