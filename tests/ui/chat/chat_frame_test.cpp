@@ -14,7 +14,10 @@
 #include "ui/components/profile/profile.h"
 #include "ui/components/splitter/flat_splitter.h"
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +249,27 @@ TEST_F(ChatFrameTest, OwnLinesAndOwnDeparturesDrawNoAttention)
     EXPECT_TRUE(harness.sounds.played.empty());
     EXPECT_FALSE(frame->IsFlashTimerActive());
     EXPECT_TRUE(frame->LogPane()->Control()->toPlainText().contains("mine"));
+}
+
+TEST_F(ChatFrameTest, ThePasteCommandTakesOnlyTheTextAndHoldsTheFieldsLimit)
+{
+    CChatFrame* frame = Open(8, "alice", {"alice", "bob"});
+    ASSERT_NE(frame, nullptr);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ChatTextField* field = frame->ComposePane()->Field();
+    field->setFocus();
+    field->SetLimitText(6);
+    auto* rich = new QMimeData;
+    rich->setHtml(QStringLiteral("<b>Bold</b> words"));
+    rich->setText(QStringLiteral("Bold words"));
+    QGuiApplication::clipboard()->setMimeData(rich);
+
+    frame->OnCommand(CChatFrame::kPasteCommand);
+    EXPECT_EQ(field->toPlainText(), "Bold w");
+    QTextCursor cursor(field->document());
+    cursor.setPosition(2);
+    EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ui/chat/window/chat_exit_dialog.h"
 #include "ui/chat/window/chat_frame_services.h"
 #include "ui/chat/window/chat_lockout_view.h"
+#include "ui/components/commands/edit_commands.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/menus/menu_resources.h"
@@ -23,14 +24,11 @@
 #include "ui/shell/ports/sound_player.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -489,49 +487,8 @@ bool CChatFrame::OnCommand(std::uint32_t command_id)
 void CChatFrame::EditCommand(std::uint32_t command_id)
 {
     QWidget* focused = QApplication::focusWidget();
-    if (focused == nullptr || focused->window() != this)
-        return;
-    if (auto* rich = qobject_cast<QTextEdit*>(focused); rich != nullptr) {
-        switch (command_id) {
-        case kUndoCommand:
-            rich->undo();
-            break;
-        case kCutCommand:
-            rich->cut();
-            break;
-        case kCopyCommand:
-            rich->copy();
-            break;
-        case kPasteCommand:
-            // Only the text: formatting from elsewhere never enters a chat line.
-            if (!rich->isReadOnly())
-                rich->insertPlainText(QGuiApplication::clipboard()->text());
-            break;
-        default:
-            rich->selectAll();
-            break;
-        }
-        return;
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(focused); edit != nullptr) {
-        switch (command_id) {
-        case kCutCommand:
-            edit->cut();
-            break;
-        case kCopyCommand:
-            edit->copy();
-            break;
-        case kPasteCommand:
-            edit->paste();
-            break;
-        case kSelectAllCommand:
-            edit->selectAll();
-            edit->end(true);
-            break;
-        default:
-            break;
-        }
-    }
+    if (focused != nullptr && focused->window() == this)
+        RunEditCommand(focused, command_id, EditCommandWindow::Editing);
 }
 
 void CChatFrame::Alert()

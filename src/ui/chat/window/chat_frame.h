@@ -25,6 +25,7 @@
 #include "ui/chat/state/chat_state_frame.h"
 #include "ui/chat/window/chat_frame_info.h"
 #include "ui/components/commands/command_target.h"
+#include "ui/components/commands/edit_commands.h"
 #include "ui/components/frame/vellumcrest_frame_wnd.h"
 
 #include <QTimer>
@@ -51,11 +52,11 @@ class CChatFrame final : public VellumcrestFrameWnd,
 public:
     static constexpr int kMenuId = 73;
     static constexpr std::uint32_t kCloseCommand = 32840;
-    static constexpr std::uint32_t kUndoCommand = 57643;
-    static constexpr std::uint32_t kCutCommand = 57635;
-    static constexpr std::uint32_t kCopyCommand = 57634;
-    static constexpr std::uint32_t kPasteCommand = 57637;
-    static constexpr std::uint32_t kSelectAllCommand = 57642;
+    static constexpr std::uint32_t kUndoCommand = kEditUndoCommand;
+    static constexpr std::uint32_t kCutCommand = kEditCutCommand;
+    static constexpr std::uint32_t kCopyCommand = kEditCopyCommand;
+    static constexpr std::uint32_t kPasteCommand = kEditPasteCommand;
+    static constexpr std::uint32_t kSelectAllCommand = kEditSelectAllCommand;
     static constexpr std::uint32_t kHelpTopicsCommand = 57670;
     // The show commands of ShowFirst.
     static constexpr int kShowNormal = 5;

@@ -1,5 +1,6 @@
 // A message window's commands (menu, toolbar, To: button), their enabling,
 // the keyboard and the refused attachments.
+#include "ui/components/commands/edit_commands.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/menus/ow_menu.h"
 #include "ui/components/ports/prompter.h"
@@ -15,7 +16,6 @@
 #include "ui/shell/ports/messages_area.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -188,65 +188,10 @@ void CMsgMainFrame::EditCommand(std::uint32_t command_id)
 {
     if (locked_ || sending_)
         return;
-    const bool compose = IsComposeFrame();
-    QWidget* focused = FocusedControl();
-    if (auto* text = qobject_cast<QTextEdit*>(focused); text != nullptr) {
-        switch (command_id) {
-        case kUndoCommand:
-            if (compose)
-                text->undo();
-            break;
-        case kCutCommand:
-            // A view's fields are read-only: Cut copies there.
-            if (compose && !text->isReadOnly())
-                text->cut();
-            else
-                text->copy();
-            break;
-        case kCopyCommand:
-            text->copy();
-            break;
-        case kPasteCommand:
-            // Only the text: formatting from elsewhere never enters a message.
-            if (compose && !text->isReadOnly()) {
-                if (auto* secure = qobject_cast<CSecureRichEditCtrl*>(text); secure != nullptr)
-                    secure->PastePlainText();
-                else
-                    text->insertPlainText(QGuiApplication::clipboard()->text());
-            }
-            break;
-        default:
-            text->selectAll();
-            text->ensureCursorVisible();
-            break;
-        }
+    const EditCommandWindow window =
+        IsComposeFrame() ? EditCommandWindow::Editing : EditCommandWindow::Showing;
+    if (RunEditCommand(FocusedControl(), command_id, window))
         return;
-    }
-    if (auto* line = qobject_cast<QLineEdit*>(focused); line != nullptr) {
-        switch (command_id) {
-        case kUndoCommand:
-            if (compose)
-                line->undo();
-            break;
-        case kCutCommand:
-            if (compose && !line->isReadOnly())
-                line->cut();
-            else
-                line->copy();
-            break;
-        case kCopyCommand:
-            line->copy();
-            break;
-        case kPasteCommand:
-            if (compose && !line->isReadOnly())
-                line->paste();
-            break;
-        default:
-            line->selectAll();
-            break;
-        }
-        return;
-    }
     if (command_id == kSelectAllCommand && body_ != nullptr && body_->Body() != nullptr)
         body_->Body()->selectAll();
 }

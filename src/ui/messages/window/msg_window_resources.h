@@ -3,6 +3,8 @@
 // has menu 10 and toolbar 55, the view window menu 49 and toolbar 52; the
 // menus take their 16 x 16 images from the strips 10 and 49, the toolbars
 // show 44 x 32 buttons. The pictures are drawn by the program itself.
+#include "ui/components/commands/edit_commands.h"
+
 #include <QPixmap>
 #include <QSize>
 
@@ -25,11 +27,11 @@ inline constexpr std::uint32_t kCloseCommand = 32840;
 inline constexpr std::uint32_t kReplyToSenderCommand = 32836;
 inline constexpr std::uint32_t kReplyToAllCommand = 32837;
 inline constexpr std::uint32_t kForwardCommand = 32838;
-inline constexpr std::uint32_t kUndoCommand = 57643;
-inline constexpr std::uint32_t kCutCommand = 57635;
-inline constexpr std::uint32_t kCopyCommand = 57634;
-inline constexpr std::uint32_t kPasteCommand = 57637;
-inline constexpr std::uint32_t kSelectAllCommand = 57642;
+inline constexpr std::uint32_t kUndoCommand = kEditUndoCommand;
+inline constexpr std::uint32_t kCutCommand = kEditCutCommand;
+inline constexpr std::uint32_t kCopyCommand = kEditCopyCommand;
+inline constexpr std::uint32_t kPasteCommand = kEditPasteCommand;
+inline constexpr std::uint32_t kSelectAllCommand = kEditSelectAllCommand;
 inline constexpr std::uint32_t kToolbarCommand = 59392;
 inline constexpr std::uint32_t kHelpTopicsCommand = 57670;
 inline constexpr std::uint32_t kToCommand = 1040;
