@@ -32,22 +32,8 @@ LaunchOutcome DesktopLinkOpener::OpenAddress(const QUrl& url, int /*show_command
         QStringLiteral("the desktop found no program to start for %1 addresses").arg(scheme));
 }
 
-namespace {
-LinkOpener* g_default_opener_override = nullptr;
-} // namespace
-
 LinkOpener& DefaultLinkOpener()
 {
     static DesktopLinkOpener opener;
-    return g_default_opener_override != nullptr ? *g_default_opener_override : opener;
-}
-
-ScopedDefaultLinkOpener::ScopedDefaultLinkOpener(LinkOpener& opener) : previous_(g_default_opener_override)
-{
-    g_default_opener_override = &opener;
-}
-
-ScopedDefaultLinkOpener::~ScopedDefaultLinkOpener()
-{
-    g_default_opener_override = previous_;
+    return ScopedDefaultLinkOpener::InPlaceOr(opener);
 }

@@ -3,6 +3,7 @@
 // program's opener asks the desktop service (which picks the browser or the
 // mail program); tests record instead. Only checked web and e-mail URLs reach
 // it (see open_link.h); it never starts a program or a command line itself.
+#include "ui/components/ports/scoped_default.h"
 #include "ui/components/shell/launch_outcome.h"
 
 #include <QUrl>
@@ -37,14 +38,4 @@ LinkOpener& DefaultLinkOpener();
 // While it lives, DefaultLinkOpener answers the given opener: links opened
 // meanwhile without an opener of their own go to it (tests record them). The
 // opener must outlive the scope.
-class ScopedDefaultLinkOpener
-{
-public:
-    explicit ScopedDefaultLinkOpener(LinkOpener& opener);
-    ~ScopedDefaultLinkOpener();
-    ScopedDefaultLinkOpener(const ScopedDefaultLinkOpener&) = delete;
-    ScopedDefaultLinkOpener& operator=(const ScopedDefaultLinkOpener&) = delete;
-
-private:
-    LinkOpener* previous_;
-};
+using ScopedDefaultLinkOpener = ScopedDefault<LinkOpener>;

@@ -17,8 +17,6 @@
 
 namespace {
 
-const UsersGuide* g_installed = nullptr;
-
 // Web pages only: the link target rules, without their e-mail addresses.
 bool IsWebAddress(const QString& address)
 {
@@ -79,17 +77,7 @@ QString BuildUsersGuideAddress()
 const UsersGuide& ProgramUsersGuide()
 {
     static const UsersGuide built(BuildUsersGuideAddress(), ProgramHelpFolder());
-    return g_installed != nullptr ? *g_installed : built;
-}
-
-ScopedUsersGuide::ScopedUsersGuide(const UsersGuide& guide) : previous_(g_installed)
-{
-    g_installed = &guide;
-}
-
-ScopedUsersGuide::~ScopedUsersGuide()
-{
-    g_installed = previous_;
+    return ScopedUsersGuide::InPlaceOr(built);
 }
 
 void OpenUsersGuide(QWidget* parent, const UsersGuide& guide, Prompter* prompter)

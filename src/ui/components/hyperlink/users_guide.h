@@ -11,6 +11,7 @@
 // its own for a scope (ScopedUsersGuide). User-interface thread only.
 #include "ui/components/hyperlink/help_pages.h"
 #include "ui/components/hyperlink/link_opener.h"
+#include "ui/components/ports/scoped_default.h"
 
 #include <QString>
 
@@ -56,17 +57,7 @@ QString BuildUsersGuideAddress();
 const UsersGuide& ProgramUsersGuide();
 
 // Makes a guide the program's for its lifetime, restoring the previous one after.
-class ScopedUsersGuide
-{
-public:
-    explicit ScopedUsersGuide(const UsersGuide& guide);
-    ~ScopedUsersGuide();
-    ScopedUsersGuide(const ScopedUsersGuide&) = delete;
-    ScopedUsersGuide& operator=(const ScopedUsersGuide&) = delete;
-
-private:
-    const UsersGuide* previous_;
-};
+using ScopedUsersGuide = ScopedDefault<const UsersGuide>;
 
 // Open the user's guide, or a help page; a failure shows "Unable to open
 // hyperlink:" and the reason, with the page's full path for a page (through

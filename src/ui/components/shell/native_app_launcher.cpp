@@ -62,23 +62,8 @@ bool DesktopNativeAppLauncher::OfferOpenWith(const QUrl& file, QWidget* owner)
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-namespace {
-NativeAppLauncher* g_default_launcher_override = nullptr;
-} // namespace
-
 NativeAppLauncher& DefaultNativeAppLauncher()
 {
     static DesktopNativeAppLauncher launcher;
-    return g_default_launcher_override != nullptr ? *g_default_launcher_override : launcher;
-}
-
-ScopedDefaultNativeAppLauncher::ScopedDefaultNativeAppLauncher(NativeAppLauncher& launcher)
-    : previous_(g_default_launcher_override)
-{
-    g_default_launcher_override = &launcher;
-}
-
-ScopedDefaultNativeAppLauncher::~ScopedDefaultNativeAppLauncher()
-{
-    g_default_launcher_override = previous_;
+    return ScopedDefaultNativeAppLauncher::InPlaceOr(launcher);
 }

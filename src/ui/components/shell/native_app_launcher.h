@@ -4,6 +4,7 @@
 // service (xdg-open), tests record instead. The file goes out as one file URL
 // argument, never through a shell or a command line. Which files may reach it
 // is decided before (launch_refusal.h).
+#include "ui/components/ports/scoped_default.h"
 #include "ui/components/shell/launch_outcome.h"
 
 #include <QUrl>
@@ -43,14 +44,4 @@ NativeAppLauncher& DefaultNativeAppLauncher();
 // While it lives, DefaultNativeAppLauncher answers the given launcher: the
 // windows made meanwhile hand their files to it (tests record them). The
 // launcher must outlive those windows.
-class ScopedDefaultNativeAppLauncher
-{
-public:
-    explicit ScopedDefaultNativeAppLauncher(NativeAppLauncher& launcher);
-    ~ScopedDefaultNativeAppLauncher();
-    ScopedDefaultNativeAppLauncher(const ScopedDefaultNativeAppLauncher&) = delete;
-    ScopedDefaultNativeAppLauncher& operator=(const ScopedDefaultNativeAppLauncher&) = delete;
-
-private:
-    NativeAppLauncher* previous_;
-};
+using ScopedDefaultNativeAppLauncher = ScopedDefault<NativeAppLauncher>;

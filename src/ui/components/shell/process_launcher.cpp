@@ -23,23 +23,8 @@ bool DetachedProcessLauncher::StartDetached(const QString& program, const QStrin
     return false;
 }
 
-namespace {
-ProcessLauncher* g_default_process_launcher_override = nullptr;
-} // namespace
-
 ProcessLauncher& DefaultProcessLauncher()
 {
     static DetachedProcessLauncher launcher;
-    return g_default_process_launcher_override != nullptr ? *g_default_process_launcher_override : launcher;
-}
-
-ScopedDefaultProcessLauncher::ScopedDefaultProcessLauncher(ProcessLauncher& launcher)
-    : previous_(g_default_process_launcher_override)
-{
-    g_default_process_launcher_override = &launcher;
-}
-
-ScopedDefaultProcessLauncher::~ScopedDefaultProcessLauncher()
-{
-    g_default_process_launcher_override = previous_;
+    return ScopedDefaultProcessLauncher::InPlaceOr(launcher);
 }

@@ -4,6 +4,8 @@
 // the system as an argument vector, never through a shell or a command line,
 // so a file name with quotes, blanks or semicolons stays one argument. The
 // program runs on by itself; nothing waits for it. Tests record instead.
+#include "ui/components/ports/scoped_default.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,14 +33,4 @@ ProcessLauncher& DefaultProcessLauncher();
 // While it lives, DefaultProcessLauncher answers the given launcher: the
 // windows made meanwhile start their programs through it (tests record
 // them). The launcher must outlive those windows.
-class ScopedDefaultProcessLauncher
-{
-public:
-    explicit ScopedDefaultProcessLauncher(ProcessLauncher& launcher);
-    ~ScopedDefaultProcessLauncher();
-    ScopedDefaultProcessLauncher(const ScopedDefaultProcessLauncher&) = delete;
-    ScopedDefaultProcessLauncher& operator=(const ScopedDefaultProcessLauncher&) = delete;
-
-private:
-    ProcessLauncher* previous_;
-};
+using ScopedDefaultProcessLauncher = ScopedDefault<ProcessLauncher>;
