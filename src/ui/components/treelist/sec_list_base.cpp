@@ -331,11 +331,7 @@ bool SECListBaseC::NotifyEndLabelEdit(int item, int sub_item, std::string& text,
 
 void SECListBaseC::NotifyGetDispInfo(LVITEMA& item) const
 {
-    NMLVDISPINFOA record;
-    record.code = LVN_GETDISPINFOA;
-    record.item = item;
-    SendNotify(record);
-    item = record.item;
+    SendDispInfoNotify<NMLVDISPINFOA>(LVN_GETDISPINFOA, item);
 }
 
 // --- Item record factory ---------------------------------------------------

@@ -351,6 +351,16 @@ protected:
     // Sends a notification record to the target; 0 when there is none.
     // The control itself sees it first (ReflectNotify).
     std::intptr_t SendNotify(NMHDR& record) const;
+    // Hands the item to the target in a display-information record of the
+    // code and takes back what the target wrote into it (list and tree alike).
+    template <class Record, class Item> void SendDispInfoNotify(int code, Item& item) const
+    {
+        Record record;
+        record.code = code;
+        record.item = item;
+        SendNotify(record);
+        item = record.item;
+    }
     // A derived control's own handling of its notifications: true when it
     // handled one, with the result to answer; the target then never sees it.
     virtual bool ReflectNotify(NMHDR& /*record*/, std::intptr_t& /*result*/) { return false; }

@@ -222,11 +222,7 @@ TVITEMA SECTreeBaseC::RecordOf(const SECTreeItemNode* node) const
 
 void SECTreeBaseC::NotifyGetDispInfo(TVITEMA& item) const
 {
-    NMTVDISPINFOA record;
-    record.code = TVN_GETDISPINFO;
-    record.item = item;
-    SendNotify(record);
-    item = record.item;
+    SendDispInfoNotify<NMTVDISPINFOA>(TVN_GETDISPINFO, item);
 }
 
 void SECTreeBaseC::NotifySetDispInfo(TVITEMA& item)
@@ -307,22 +303,20 @@ void SECTreeBaseC::NotifySelChanged(int row, int previous_focus, bool by_mouse)
 
 void SECTreeBaseC::NotifyBeginDrag(int row, const QPoint& point)
 {
-    if (HasTreeStyle(TVS_DISABLEDRAGDROP) || GetCurrentColumn() != 0)
-        return;
-    NMTREEVIEWA record;
-    record.code = TVN_BEGINDRAG;
-    if (const SECTreeItemNode* node = ItemNodeOf(ItemAtRow(row)))
-        record.itemNew = RecordOf(node);
-    record.ptDrag = point;
-    SendNotify(record);
+    SendDragNotify(TVN_BEGINDRAG, row, point);
 }
 
 void SECTreeBaseC::NotifyBeginRDrag(int row, const QPoint& point)
 {
+    SendDragNotify(TVN_BEGINRDRAG, row, point);
+}
+
+void SECTreeBaseC::SendDragNotify(int code, int row, const QPoint& point)
+{
     if (HasTreeStyle(TVS_DISABLEDRAGDROP) || GetCurrentColumn() != 0)
         return;
     NMTREEVIEWA record;
-    record.code = TVN_BEGINRDRAG;
+    record.code = code;
     if (const SECTreeItemNode* node = ItemNodeOf(ItemAtRow(row)))
         record.itemNew = RecordOf(node);
     record.ptDrag = point;

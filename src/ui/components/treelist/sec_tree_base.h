@@ -288,6 +288,9 @@ private:
     // The node of a handle that must name an item (not the root).
     SECTreeItemNode* ItemNodeOf(HTREEITEM item) const;
     SECTreeItemNode* Root() const { return root_.get(); }
+    // A drag of either button starting on a row, told to the owner unless the
+    // tree takes no drags or the drag is off the tree's column.
+    void SendDragNotify(int code, int row, const QPoint& point);
     static SECTreeItemNode* AsItem(SECTreeNode* node) { return static_cast<SECTreeItemNode*>(node); }
     void CreateRoot();
     bool IsShown(const SECTreeNode* node) const;

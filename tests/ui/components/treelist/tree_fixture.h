@@ -33,7 +33,8 @@ public:
         case TVN_ITEMEXPANDING:
         case TVN_ITEMEXPANDED:
         case TVN_DELETEITEM:
-        case TVN_BEGINDRAG: {
+        case TVN_BEGINDRAG:
+        case TVN_BEGINRDRAG: {
             auto& tree = static_cast<NMTREEVIEWA&>(record);
             entry.item = record.code == TVN_DELETEITEM ? tree.itemOld.hItem : tree.itemNew.hItem;
             entry.old_item = tree.itemOld.hItem;

@@ -7,6 +7,7 @@
 #include "ui/components/treelist/list_system_colors.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -202,6 +203,43 @@ TEST(TreeMouse, ClickOnTheButtonToggles)
     EXPECT_TRUE(t.tree->IsExpanded(a));
     QTest::mouseClick(t.tree->viewport(), Qt::LeftButton, {}, button);
     EXPECT_FALSE(t.tree->IsExpanded(a));
+}
+
+// Either button held and moved off an item tells the owner of a drag from
+// it, by the button's code, unless the tree takes no drags.
+TEST(TreeMouse, ADragOffAnItemIsToldByItsButton)
+{
+    struct Case
+    {
+        Qt::MouseButton button;
+        std::uint32_t style;
+        int code;
+        std::size_t drags;
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, 0, TVN_BEGINDRAG, 1},
+        {Qt::RightButton, 0, TVN_BEGINRDRAG, 1},
+        {Qt::LeftButton, TVS_DISABLEDRAGDROP, TVN_BEGINDRAG, 0},
+        {Qt::RightButton, TVS_DISABLEDRAGDROP, TVN_BEGINRDRAG, 0},
+    };
+    for (const Case& c : cases) {
+        TreeFixture t(WS_CHILD | c.style);
+        t.tree->InsertItem("A");
+        const HTREEITEM b = t.tree->InsertItem("B");
+        Show(t);
+        QWidget* rows = t.tree->viewport();
+        const QPoint press = Label(t.tree, b).center();
+        QTest::mousePress(rows, c.button, {}, press);
+        QMouseEvent move(QEvent::MouseMove, press + QPoint(12, 6), rows->mapToGlobal(press + QPoint(12, 6)),
+                         Qt::NoButton, c.button, Qt::NoModifier);
+        QApplication::sendEvent(rows, &move);
+        const std::vector<vc::test::TreeNotify> drags = t.owner.Of(c.code);
+        ASSERT_EQ(drags.size(), c.drags) << c.code << " style " << c.style;
+        if (c.drags > 0)
+            EXPECT_EQ(drags.front().item, b) << c.code;
+        EXPECT_TRUE(t.owner.Of(c.code == TVN_BEGINDRAG ? TVN_BEGINRDRAG : TVN_BEGINDRAG).empty()) << c.code;
+        QTest::mouseRelease(rows, c.button, {}, press + QPoint(12, 6));
+    }
 }
 
 TEST(TreeDrawing, DepthTwoItemIsDrawnOneIndentIn)
