@@ -320,13 +320,7 @@ bool SECListBaseC::NotifyEndLabelEdit(int item, int sub_item, std::string& text,
     record.item.iItem = item;
     record.item.iSubItem = sub_item;
     record.item.lParam = GetItemData(item);
-    record.item.cchTextMax = accept ? kListTextBufferSize : 0;
-    record.item.text = accept ? ListText::Of(CutListText(text, kListTextBufferSize)) : ListText::None();
-    const std::intptr_t result = SendNotify(record);
-    if (!accept || result == 0)
-        return false;
-    text = CutListText(record.item.text.str(), kListTextBufferSize);
-    return true;
+    return SendEndLabelEditNotify(record, text, accept);
 }
 
 void SECListBaseC::NotifyGetDispInfo(LVITEMA& item) const

@@ -361,6 +361,20 @@ protected:
         SendNotify(record);
         item = record.item;
     }
+    // Ends a label edit with the record, its item already named: an accepted
+    // text goes with it (cut to the buffer's size) and comes back as the
+    // target left it when the target keeps it. False when the edit or the
+    // target refused the text.
+    template <class Record> bool SendEndLabelEditNotify(Record& record, std::string& text, bool accept) const
+    {
+        record.item.cchTextMax = accept ? kListTextBufferSize : 0;
+        record.item.text = accept ? ListText::Of(CutListText(text, kListTextBufferSize)) : ListText::None();
+        const std::intptr_t result = SendNotify(record);
+        if (!accept || result == 0)
+            return false;
+        text = CutListText(record.item.text.str(), kListTextBufferSize);
+        return true;
+    }
     // A derived control's own handling of its notifications: true when it
     // handled one, with the result to answer; the target then never sees it.
     virtual bool ReflectNotify(NMHDR& /*record*/, std::intptr_t& /*result*/) { return false; }

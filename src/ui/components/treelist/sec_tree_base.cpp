@@ -346,13 +346,7 @@ bool SECTreeBaseC::NotifyEndLabelEdit(int row, int sub_item, std::string& text, 
         record.item = RecordOf(node);
         record.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
     }
-    record.item.cchTextMax = accept ? kListTextBufferSize : 0;
-    record.item.text = accept ? ListText::Of(CutListText(text, kListTextBufferSize)) : ListText::None();
-    const std::intptr_t result = SendNotify(record);
-    if (!accept || result == 0)
-        return false;
-    text = CutListText(record.item.text.str(), kListTextBufferSize);
-    return true;
+    return SendEndLabelEditNotify(record, text, accept);
 }
 
 void SECTreeBaseC::OnLabelEdited(int row, int sub_item)
