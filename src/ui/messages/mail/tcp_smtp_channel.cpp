@@ -113,7 +113,8 @@ ChannelOpen TcpSmtpChannel::Open(const std::string& host, int port, std::chrono:
     const Clock::time_point deadline = DeadlineAfter(limit);
     std::vector<vc::platform::StreamEndpoint> endpoints;
     if (port <= 0 || port > 65535 ||
-        ResolveWithin(resolve_, host, static_cast<std::uint16_t>(port), deadline, stop_.get(), endpoints) != 0)
+        ResolveWithin(resolve_, host, static_cast<std::uint16_t>(port), deadline, stop_.get(), endpoints) !=
+            0)
         return ChannelOpen::connect_failed;
     // Each address in the resolver's order until one answers, all within the limit.
     bool created = false;
