@@ -33,7 +33,7 @@ vc::Status SmtpMailSender::Send(const vc::shell::MailMessage& message)
         return vc::Status::ok();
     if (result.cancelled) {
         (void)vc::refuse("SmtpMailSender::Send", "cancelled by the user");
-        return vc::Status::refused(CancelledText());
+        return vc::Status::refused(CancelledText(result));
     }
     // The log gets one line; the caller shows the whole text.
     (void)vc::refuse("SmtpMailSender::Send", result.error_text);

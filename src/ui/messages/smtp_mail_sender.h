@@ -47,8 +47,14 @@ public:
     std::unique_ptr<SmtpSending> StartSend(std::unique_ptr<vc::mail::CMailMessage> mail,
                                            SmtpSending::EndHandler on_end);
 
-    // The text a cancelled send leaves.
-    static const char* CancelledText() { return "The email was not sent: sending was cancelled."; }
+    // The text a cancelled send leaves: one cancelled after the whole
+    // message went out may still have reached its recipient.
+    static const char* CancelledText(const vc::mail::SmtpSendResult& result)
+    {
+        return result.data_ended ? "Sending was cancelled after the whole email had gone to the server: "
+                                   "it may have been sent."
+                                 : "The email was not sent: sending was cancelled.";
+    }
 
 private:
     vc::mail::SmtpSendResult SendAndWait(std::unique_ptr<vc::mail::CMailMessage> mail);
