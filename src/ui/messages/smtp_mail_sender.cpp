@@ -63,15 +63,6 @@ vc::mail::SmtpSendResult SmtpMailSender::SendAndWait(std::unique_ptr<vc::mail::C
     }
     std::optional<WaitCursor> wait;
     wait.emplace(indicator_);
-    QEventLoop loop;
-    bool ended = false;
-    const std::unique_ptr<SmtpSending> sending =
-        StartSend(std::move(mail), [&](const vc::mail::SmtpSendResult& end) {
-            result = end;
-            ended = true;
-            loop.quit();
-        });
-    waiting_ = sending.get();
     // A window of its own, modal to nothing: the rest of the program keeps
     // working meanwhile, and a parent could be deleted under this wait. It
     // does not keep the program running once its other windows are closed.
@@ -82,14 +73,28 @@ vc::mail::SmtpSendResult SmtpMailSender::SendAndWait(std::unique_ptr<vc::mail::C
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     progress.reset(); // no showing of its own: the timer below decides
+    QTimer show_delay;
+    show_delay.setSingleShot(true);
+    QEventLoop loop;
+    bool ended = false;
+    const std::unique_ptr<SmtpSending> sending =
+        StartSend(std::move(mail), [&](const vc::mail::SmtpSendResult& end) {
+            result = end;
+            ended = true;
+            // The wait shows no more, even while a window opened meanwhile
+            // holds this wait's loop under its own.
+            show_delay.stop();
+            wait.reset();
+            progress.hide();
+            loop.quit();
+        });
+    waiting_ = sending.get();
     // Cancel, Escape and closing the window all cancel the send.
     QObject::connect(&progress, &QProgressDialog::canceled, sending.get(), [&sending] { sending->Cancel(); });
     QObject::connect(&progress, &QDialog::rejected, sending.get(), [&sending] { sending->Cancel(); });
     // The program's end leaves no send behind.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, sending.get(),
                      [&sending] { sending->Cancel(); });
-    QTimer show_delay;
-    show_delay.setSingleShot(true);
     QObject::connect(&show_delay, &QTimer::timeout, &progress, [&] {
         // A short send shows only the wait cursor; a long one shows its
         // progress instead.

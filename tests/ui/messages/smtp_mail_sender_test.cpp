@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QProgressDialog>
@@ -176,6 +177,30 @@ TEST(SmtpMailSender, TheRestOfTheProgramWorksWhileTheMailWaitsAndACancelEndsIt)
         EXPECT_EQ(DataCommands(server), 0);
         EXPECT_EQ(indicator.ended, indicator.begun);
     }
+}
+
+TEST(SmtpMailSender, TheProgressGoesWhenTheSendEndsUnderAWindowOpenedMeanwhile)
+{
+    vc::mail::test::ScriptedSmtpServer server(SilentServer());
+    CountingWaitIndicator indicator;
+    SmtpMailSender sender([] { return std::string("127.0.0.1"); }, server.port(), SenderTestTimeouts(),
+                          indicator);
+    bool progress_went = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(vc::test::WaitUntil([&] { return ShownProgress() != nullptr; }));
+        // A dialog the user opens meanwhile runs its loop above the send's.
+        QDialog other;
+        QTimer::singleShot(0, &other, [&] {
+            server.ReleaseGreeting();
+            progress_went = vc::test::WaitUntil([&] { return ShownProgress() == nullptr; });
+            other.reject();
+        });
+        other.exec();
+    });
+    const vc::Status sent = sender.Send(SenderTestMessage());
+    EXPECT_TRUE(sent.is_ok()) << sent.reason();
+    EXPECT_TRUE(progress_went);
+    EXPECT_EQ(indicator.ended, indicator.begun);
 }
 
 TEST(SmtpMailSender, ASecondSendWhileOneWaitsSendsNothing)
