@@ -1058,6 +1058,18 @@ private:
     // fresh owner, then the pump message. False when the queue refused.
     bool QueueEditLock(const std::vector<std::int64_t>& lock_ids, std::unique_ptr<Action> continuation,
                        const QString& start_text, const QString& completion_text);
+    // The edit-lock cycle of one document, continued by a step of the
+    // command's type (properties_text as the step carries it).
+    bool QueueDocumentEditLock(std::int64_t id, std::int32_t step_type, const QString& properties_text);
+    // The unlock of one document the edit locked, left for the caller's
+    // pump message. False when the queue refused.
+    bool EnqueueDocumentUnlock(std::uint32_t owner, std::int64_t id);
+    // A question that goes on only with Yes and while the session is still up.
+    bool AskYesWhileSessionUp(const char* text);
+    // Offline, an edit goes on read-only once the user agreed to the
+    // question (asked when not read-only already). False when the session
+    // is not offline either, or the user declined.
+    bool AgreeToReadOnlyOffline(const char* question, bool& read_only);
     // Whether a document edited under a lock stays locked after the change:
     // it was locked here before, it is checked out for editing, or (for
     // share lists and moves) it has an upload record.
