@@ -5,13 +5,11 @@
 #include "../../shell/account/account_fixture.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
-#include "support/shell/fake_engine.h"
 #include "support/shell/fake_platform.h"
 #include "support/shell/fake_security_session.h"
 #include "support/test_users.h"
-#include "support/ui/beep_counter.h"
-#include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/security_dialogs_bench.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/spelling/spell_checker.h"
@@ -91,12 +89,10 @@ bool Checked(QWidget* window, int id)
     return radio != nullptr && radio->isChecked();
 }
 
-struct ManagerBench
+struct ManagerBench : SecurityDialogsBench<>
 {
     ManagerBench()
     {
-        engine.open(0, "", 0, "", "", "", 0, 30, "data", false, "alice", "office", ObfuscatedString("pass"));
-        engine.start_offline();
         session.policy.KeyExpiryMonths = -1;
         FillOffice(users);
     }
@@ -109,15 +105,6 @@ struct ManagerBench
                                    reason);
     }
 
-    FakeEngine engine;
-    PopupRegistry registry;
-    ScopedPopupRegistry installed{registry};
-    ModalScript modal;
-    ScriptedPrompter prompter;
-    WaitCounter waits;
-    BeepCounter beeper;
-    SpellChecker spell_checker{ReaderOf(PackWordList(WordListText({"lamp"})))};
-    FakeSecuritySession session{engine, spell_checker, prompter, waits, beeper};
     vellumcrest_user_info users;
 };
 
