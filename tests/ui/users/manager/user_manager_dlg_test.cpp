@@ -97,6 +97,32 @@ struct ManagerBench : SecurityDialogsBench<>
         FillOffice(users);
     }
 
+    // The export ports over the bench's prompter and waits, their file
+    // chooser answering the file given.
+    UsersExportPorts FilePorts(const QString& file)
+    {
+        UsersExportPorts ports;
+        ports.prompter = &prompter;
+        ports.wait = &waits;
+        ports.choose_file = [file](QString& path, const QString&, bool) {
+            path = file;
+            return true;
+        };
+        return ports;
+    }
+    // Writes the users given to the file, as another office's export.
+    void ExportOther(const QString& file, const vellumcrest_user_info& other)
+    {
+        prompter.Answer(PromptAnswer::Ok);
+        ExportUsers(FilePorts(file), other, QStringLiteral("other"));
+    }
+    // Imports the file in the manager's window, as its Import button does.
+    void ImportInto(QWidget* window, const QString& file)
+    {
+        Manager(window).SetExportPorts(FilePorts(file));
+        static_cast<QPushButton*>(FindControl(window, vc::users::kIdUserManagerImport))->click();
+    }
+
     // Runs the manager as the program's account dialogs do.
     int Run(NewUserEmailMode& mode, bool reopened = false, const QString& reason = {})
     {
@@ -401,29 +427,13 @@ TEST(UserManagerDlg, ImportedUsersJoinTheTreeInTheirSectionsAndEnableTheChoice)
         other.add(OfficeUser("alice", {}, true));
         other.add(OfficeUser("mallory", {"Sales", "East"}, false));
         other.add(OfficeUser("oscar", {"Export"}, false));
-        UsersExportPorts ports;
-        ports.prompter = &b.prompter;
-        ports.wait = &b.waits;
-        ports.choose_file = [&](QString& path, const QString&, bool) {
-            path = file;
-            return true;
-        };
-        b.prompter.Answer(PromptAnswer::Ok);
-        ExportUsers(ports, other, QStringLiteral("other"));
+        b.ExportOther(file, other);
     }
     NewUserEmailMode mode = NewUserEmailMode::None;
     b.modal.Expect(kCaption)
         .Run([&](QWidget* window) {
+            b.ImportInto(window, file);
             CUserManagerDlg& dialog = Manager(window);
-            UsersExportPorts ports;
-            ports.prompter = &b.prompter;
-            ports.wait = &b.waits;
-            ports.choose_file = [&](QString& path, const QString&, bool) {
-                path = file;
-                return true;
-            };
-            dialog.SetExportPorts(ports);
-            static_cast<QPushButton*>(FindControl(window, vc::users::kIdUserManagerImport))->click();
             CUsersTreeCtrl& tree = dialog.Tree();
             HTREEITEM mallory = tree.FindUserItem("mallory");
             ASSERT_NE(mallory, nullptr);
@@ -562,30 +572,14 @@ TEST(UserManagerDlg, ASectionOfficersImportSendsNoUserHisTreeDoesNotShow)
         other.add(OfficeUser("mallory", {"Sales", "East"}, false));
         other.add(OfficeUser("oscar", {"Export"}, false));
         other.add(OfficeUser("pat", {}, false));
-        UsersExportPorts ports;
-        ports.prompter = &b.prompter;
-        ports.wait = &b.waits;
-        ports.choose_file = [&](QString& path, const QString&, bool) {
-            path = file;
-            return true;
-        };
-        b.prompter.Answer(PromptAnswer::Ok);
-        ExportUsers(ports, other, QStringLiteral("other"));
+        b.ExportOther(file, other);
     }
     NewUserEmailMode mode = NewUserEmailMode::None;
     std::vector<std::string> shown;
     b.modal.Expect(kCaption)
         .Run([&](QWidget* window) {
+            b.ImportInto(window, file);
             CUserManagerDlg& dialog = Manager(window);
-            UsersExportPorts ports;
-            ports.prompter = &b.prompter;
-            ports.wait = &b.waits;
-            ports.choose_file = [&](QString& path, const QString&, bool) {
-                path = file;
-                return true;
-            };
-            dialog.SetExportPorts(ports);
-            static_cast<QPushButton*>(FindControl(window, vc::users::kIdUserManagerImport))->click();
             for (const char* name : {"mallory", "oscar", "pat"})
                 if (dialog.Tree().FindUserItem(name) != nullptr)
                     shown.push_back(name);
