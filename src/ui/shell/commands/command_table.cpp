@@ -125,8 +125,9 @@ const std::array kRows{
                [](C& c, Id) { c.Documents().WorkWithLatestCommand(); }},
     CommandRow{32867, "&Remove Local Copy", 39, kByCode, kDocs, kNone,
                [](C& c, Id) { c.Documents().RemoveLocalCopyCommand(); }},
-    CommandRow{32809, "&Download", 37, kByCode, kShared, kNone, [](C& c, Id) { c.OnDownload(); }},
-    CommandRow{32810, "Download &All", 38, kByCode, kShared, kNone, [](C& c, Id) { c.OnDownloadAll(); }},
+    // The documents' own downloads, whichever area fills the right pane.
+    CommandRow{32809, "&Download", 37, kByCode, kDocs, kNone, [](C& c, Id) { c.Documents().DownloadCommand(); }},
+    CommandRow{32810, "Download &All", 38, kByCode, kDocs, kNone, [](C& c, Id) { c.Documents().DownloadAll(); }},
     CommandRow{32849, "Detect &New Work Files...", 20, kByCode, kDocs, kNone,
                [](C& c, Id) { c.Documents().DetectNewWorkFiles(false, true); }},
     CommandRow{32850, "&Clear Work Files", 21, kByCode, kDocs, kNone,
@@ -201,10 +202,11 @@ const std::array kRows{
     CommandRow{32782, "Ar&chive...", 79, kByCode, kMsgs, kNone, [](C& c, Id) { c.Messages().ArchiveMessages(); }},
     CommandRow{kMessageSelectAllCommand, "Select A&ll", 63, kByCode, kMsgs, kNone,
                [](C& c, Id) { c.Messages().SelectAll(); }},
-    CommandRow{32830, "Download Selected Messages\nDownload", 69, kByCode, kShared, kNone,
-               [](C& c, Id) { c.OnDownload(); }},
-    CommandRow{32831, "Download All Messages\nDownload All", 70, kByCode, kShared, kNone,
-               [](C& c, Id) { c.OnDownloadAll(); }},
+    // The messages' own downloads, whichever area fills the right pane.
+    CommandRow{32830, "Download Selected Messages\nDownload", 69, kByCode, kMsgs, kNone,
+               [](C& c, Id) { c.Messages().DownloadSelectedMessages(); }},
+    CommandRow{32831, "Download All Messages\nDownload All", 70, kByCode, kMsgs, kNone,
+               [](C& c, Id) { c.Messages().DownloadAllMessages(); }},
     CommandRow{32866, "", 71, kByCode, kMsgs, kNone, [](C& c, Id) { c.Messages().RemoveLocalCopiesOfSelection(); }},
 
     // --- backup jobs ---

@@ -247,34 +247,6 @@ void CMainFrameCommands::OnDelete()
     }
 }
 
-void CMainFrameCommands::OnDownload()
-{
-    const AccessControl guard(command_guard_);
-    if (!guard.Acquired() || IsLockedOut())
-        return;
-    if (IsAreaActive(AreaType::Documents)) {
-        if (documents_.IsCommandEnabled(37))
-            documents_.DownloadCommand();
-    } else if (IsAreaActive(AreaType::Messages)) {
-        if (messages_.IsCommandEnabled(69))
-            messages_.DownloadSelectedMessages();
-    }
-}
-
-void CMainFrameCommands::OnDownloadAll()
-{
-    const AccessControl guard(command_guard_);
-    if (!guard.Acquired() || IsLockedOut())
-        return;
-    if (IsAreaActive(AreaType::Documents)) {
-        if (documents_.IsCommandEnabled(38))
-            documents_.DownloadAll();
-    } else if (IsAreaActive(AreaType::Messages)) {
-        if (messages_.IsCommandEnabled(70))
-            messages_.DownloadAllMessages();
-    }
-}
-
 void CMainFrameCommands::OnSelectAll()
 {
     AccessControl guard(command_guard_);

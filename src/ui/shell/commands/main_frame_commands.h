@@ -86,8 +86,6 @@ public:
     // A new-document file type (50001 to 51001), or -1 for " &Other...".
     void OnNewDocument(int command_id);
     void OnDelete();
-    void OnDownload();
-    void OnDownloadAll();
     void OnSelectAll();
     void OnToolbarSearch();
     // New Chat of the user list: only with an online user other than oneself

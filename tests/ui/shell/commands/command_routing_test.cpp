@@ -56,6 +56,8 @@ const RouteCase kRoutes[] = {
     {32849, Where::Documents, "DetectNewWorkFiles"},
     {32850, Where::Documents, "ClearWorkFilesCommand"},
     {32851, Where::Documents, "ClearAllWorkFiles"},
+    {32809, Where::Documents, "DownloadCommand"},
+    {32810, Where::Documents, "DownloadAll"},
     {32790, Where::Documents, "CheckOutCommand"},
     {32791, Where::Documents, "CheckInCommand"},
     {32816, Where::Documents, "CheckInAll"},
@@ -89,6 +91,8 @@ const RouteCase kRoutes[] = {
     {32782, Where::Messages, "ArchiveMessages"},
     {32857, Where::Log, "messages.SelectAll()"},
     {32866, Where::Messages, "RemoveLocalCopiesOfSelection"},
+    {32830, Where::Messages, "DownloadSelectedMessages"},
+    {32831, Where::Messages, "DownloadAllMessages"},
     // backup jobs
     {32868, Where::Backup, "OnCreateJob"},
     {32829, Where::Log, "backup.EditJob(9)"},
@@ -265,19 +269,16 @@ TEST(MainFrameRouting, NewDocumentProposesTheTypesNameWithItsTemplate)
 struct AreaCase
 {
     AreaType area;
-    std::vector<std::string> delete_calls;   // with Shift held
-    std::vector<std::string> download_calls; // Download, then Download All
+    std::vector<std::string> delete_calls; // with Shift held
 };
 
-TEST(MainFrameRouting, DeleteAndDownloadsActOnTheActiveArea)
+TEST(MainFrameRouting, DeleteActsOnTheActiveArea)
 {
     const AreaCase cases[] = {
-        {AreaType::Documents, {"documents.DeleteCommand(true)"}, {"DownloadCommand", "DownloadAll"}},
-        {AreaType::Messages,
-         {"messages.DeleteSelectedMessages(true)"},
-         {"DownloadSelectedMessages", "DownloadAllMessages"}},
-        {AreaType::Backup, {"backup.OnDeleteJobs()"}, {}},
-        {AreaType::Users, {}, {}},
+        {AreaType::Documents, {"documents.DeleteCommand(true)"}},
+        {AreaType::Messages, {"messages.DeleteSelectedMessages(true)"}},
+        {AreaType::Backup, {"backup.OnDeleteJobs()"}},
+        {AreaType::Users, {}},
     };
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.area));
@@ -288,20 +289,32 @@ TEST(MainFrameRouting, DeleteAndDownloadsActOnTheActiveArea)
             f.commands.OnCommand(delete_id);
             EXPECT_EQ(f.log.calls, c.delete_calls) << delete_id;
         }
-        for (const auto& [download, download_all] : {std::pair{32809, 32810}, std::pair{32830, 32831}}) {
-            RoutingFixture f;
-            f.Activate(c.area);
-            f.commands.OnCommand(download);
-            f.commands.OnCommand(download_all);
-            std::vector<std::string> seen;
-            for (const char* name : {"DownloadCommand", "DownloadAll"})
-                if (f.documents.Called(name))
-                    seen.push_back(name);
-            for (const char* name : {"DownloadSelectedMessages", "DownloadAllMessages"})
-                if (f.messages.Called(name))
-                    seen.push_back(name);
-            EXPECT_EQ(seen, c.download_calls) << download;
-        }
+    }
+}
+
+// Download and Download All of the Documents menu download documents, those
+// of the Messages menu messages, whichever area fills the right pane.
+TEST(MainFrameRouting, EachMenusDownloadsActOnItsOwnAreaWhicheverIsActive)
+{
+    for (const AreaType active : {AreaType::Documents, AreaType::Messages, AreaType::Backup, AreaType::Users}) {
+        SCOPED_TRACE(static_cast<int>(active));
+        RoutingFixture documents_menu;
+        documents_menu.Activate(active);
+        documents_menu.commands.OnCommand(32809);
+        documents_menu.commands.OnCommand(32810);
+        EXPECT_TRUE(documents_menu.documents.Called("DownloadCommand"));
+        EXPECT_TRUE(documents_menu.documents.Called("DownloadAll"));
+        EXPECT_FALSE(documents_menu.messages.Called("DownloadSelectedMessages"));
+        EXPECT_FALSE(documents_menu.messages.Called("DownloadAllMessages"));
+
+        RoutingFixture messages_menu;
+        messages_menu.Activate(active);
+        messages_menu.commands.OnCommand(32830);
+        messages_menu.commands.OnCommand(32831);
+        EXPECT_TRUE(messages_menu.messages.Called("DownloadSelectedMessages"));
+        EXPECT_TRUE(messages_menu.messages.Called("DownloadAllMessages"));
+        EXPECT_FALSE(messages_menu.documents.Called("DownloadCommand"));
+        EXPECT_FALSE(messages_menu.documents.Called("DownloadAll"));
     }
 }
 
