@@ -65,8 +65,8 @@ QString CDocInterface::CompareProgramOrAsk()
     if (!configured.isEmpty())
         return configured;
     QString chosen;
-    const int answer = ports_.dialogs.ChooseCompareProgram(CompareProgramsOnPath(qEnvironmentVariable("PATH")),
-                                                           chosen, ports_.dialog_parent);
+    const int answer = ports_.dialogs.ChooseCompareProgram(
+        CompareProgramsOnPath(qEnvironmentVariable("PATH")), chosen, ports_.dialog_parent);
     chosen = chosen.trimmed();
     if (answer != kPromptOk || chosen.isEmpty())
         return QString();

@@ -36,9 +36,8 @@ CompareProgramDialog::CompareProgramDialog(const QStringList& offered, QWidget* 
                                                "Use Other... to choose one.")
                               : QStringLiteral("Comparison programs found on this computer:"));
     for (const QString& path : offered) {
-        auto* row = new QListWidgetItem(QFileInfo(path).fileName() + QStringLiteral("  (") + path +
-                                            QStringLiteral(")"),
-                                        list_);
+        auto* row = new QListWidgetItem(
+            QFileInfo(path).fileName() + QStringLiteral("  (") + path + QStringLiteral(")"), list_);
         row->setData(kPathRole, path);
     }
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -266,7 +266,8 @@ void MakeFile(const QString& path, QFileDevice::Permissions permissions)
     ASSERT_TRUE(QFile::setPermissions(path, permissions));
 }
 
-const QFileDevice::Permissions kRunnable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions kRunnable =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 const QFileDevice::Permissions kNotRunnable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 TEST(CompareChanges, WithoutAProgramItAsksForOneFromThePathBeforeDownloadingOrCopying)

@@ -296,25 +296,26 @@ TEST(MainFrameRouting, DeleteActsOnTheActiveArea)
 // of the Messages menu messages, whichever area fills the right pane.
 TEST(MainFrameRouting, EachMenusDownloadsActOnItsOwnAreaWhicheverIsActive)
 {
-    for (const AreaType active : {AreaType::Documents, AreaType::Messages, AreaType::Backup, AreaType::Users}) {
-        SCOPED_TRACE(static_cast<int>(active));
-        RoutingFixture documents_menu;
-        documents_menu.Activate(active);
-        documents_menu.commands.OnCommand(32809);
-        documents_menu.commands.OnCommand(32810);
-        EXPECT_TRUE(documents_menu.documents.Called("DownloadCommand"));
-        EXPECT_TRUE(documents_menu.documents.Called("DownloadAll"));
-        EXPECT_FALSE(documents_menu.messages.Called("DownloadSelectedMessages"));
-        EXPECT_FALSE(documents_menu.messages.Called("DownloadAllMessages"));
-
-        RoutingFixture messages_menu;
-        messages_menu.Activate(active);
-        messages_menu.commands.OnCommand(32830);
-        messages_menu.commands.OnCommand(32831);
-        EXPECT_TRUE(messages_menu.messages.Called("DownloadSelectedMessages"));
-        EXPECT_TRUE(messages_menu.messages.Called("DownloadAllMessages"));
-        EXPECT_FALSE(messages_menu.documents.Called("DownloadCommand"));
-        EXPECT_FALSE(messages_menu.documents.Called("DownloadAll"));
+    struct MenuCase
+    {
+        int download;
+        int download_all;
+        bool documents; // else the messages
+    };
+    for (const AreaType active :
+         {AreaType::Documents, AreaType::Messages, AreaType::Backup, AreaType::Users}) {
+        for (const MenuCase& menu : {MenuCase{32809, 32810, true}, MenuCase{32830, 32831, false}}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(active)) + " active, " +
+                         std::to_string(menu.download));
+            RoutingFixture f;
+            f.Activate(active);
+            f.commands.OnCommand(menu.download);
+            f.commands.OnCommand(menu.download_all);
+            EXPECT_EQ(f.documents.Called("DownloadCommand"), menu.documents);
+            EXPECT_EQ(f.documents.Called("DownloadAll"), menu.documents);
+            EXPECT_EQ(f.messages.Called("DownloadSelectedMessages"), !menu.documents);
+            EXPECT_EQ(f.messages.Called("DownloadAllMessages"), !menu.documents);
+        }
     }
 }
 
