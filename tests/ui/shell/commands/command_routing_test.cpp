@@ -272,6 +272,7 @@ struct AreaCase
     std::vector<std::string> delete_calls; // with Shift held
 };
 
+// The Edit menu's Delete.
 TEST(MainFrameRouting, DeleteActsOnTheActiveArea)
 {
     const AreaCase cases[] = {
@@ -282,12 +283,28 @@ TEST(MainFrameRouting, DeleteActsOnTheActiveArea)
     };
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.area));
-        for (const int delete_id : {32789, 32852, 32827}) {
+        RoutingFixture f;
+        f.Activate(c.area);
+        f.window.shift_held = true;
+        f.commands.OnCommand(32789);
+        EXPECT_EQ(f.log.calls, c.delete_calls);
+    }
+}
+
+// Delete of the Documents menu deletes documents, that of the Messages menu
+// messages, whichever area fills the right pane.
+TEST(MainFrameRouting, EachMenusDeleteActsOnItsOwnAreaWhicheverIsActive)
+{
+    for (const AreaType active :
+         {AreaType::Documents, AreaType::Messages, AreaType::Backup, AreaType::Users}) {
+        for (const auto& [id, call] : {std::pair{32852, "documents.DeleteCommand(true)"},
+                                       std::pair{32827, "messages.DeleteSelectedMessages(true)"}}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(active)) + " active, " + std::to_string(id));
             RoutingFixture f;
-            f.Activate(c.area);
+            f.Activate(active);
             f.window.shift_held = true;
-            f.commands.OnCommand(delete_id);
-            EXPECT_EQ(f.log.calls, c.delete_calls) << delete_id;
+            f.commands.OnCommand(id);
+            EXPECT_EQ(f.log.calls, std::vector<std::string>{call});
         }
     }
 }
