@@ -360,8 +360,9 @@ public:
     // as a queued step); false otherwise, also after a comparison started.
     bool CompareChanges(std::int64_t id);
     // Starts the user's comparison program ("Main Window Settings", "Compare
-    // Command Executable") with the original and the changed file, for two
-    // files of one comparable type that both exist. The output names where a
+    // Command Executable", asked for when there is none) with the original
+    // and the changed file, for two files of one comparable type that both
+    // exist. The output names where a
     // word processor's comparison would be saved; nothing here makes it. True
     // when the program was started.
     bool ShowDifferences(const QString& original, const QString& changed, const QString& output);
@@ -1106,6 +1107,10 @@ private:
     // View's and Compare Changes' questions about the document's versions;
     // Download when it is online and newer versions are still to download.
     QuestionOutcome AskAboutVersions(const vellumcrest_object_info& info, const VersionQuestions& questions);
+    // The user's comparison program; without one the user is asked to
+    // choose one among those found on the PATH, and the choice is kept.
+    // Empty when he chose none (nothing is stored then).
+    QString CompareProgramOrAsk();
     // One run of CompareChanges.
     class CompareRun;
     friend class CompareRun;
