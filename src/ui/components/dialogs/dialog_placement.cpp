@@ -2,6 +2,7 @@
 
 #include "ui/components/dialogs/column_headings.h"
 #include "ui/components/dialogs/placed_controls.h"
+#include "ui/components/dialogs/room_on_screen.h"
 #include "ui/components/dialogs/scrolled_content.h"
 #include "ui/components/resize/window_placement.h"
 
@@ -18,15 +19,6 @@ QRect AvailableArea(const QWidget& window)
 {
     const QScreen* screen = window.screen();
     return screen != nullptr ? screen->availableGeometry() : QRect();
-}
-
-// The most a dialog's inside may take: the available area less its frame.
-QSize RoomInside(const QWidget& dialog)
-{
-    const QRect area = AvailableArea(dialog);
-    if (!area.isValid())
-        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    return area.size() - (dialog.frameGeometry().size() - dialog.size());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/components/dialogs/placed_controls.h"
 
 #include "ui/components/dialogs/property_page.h"
+#include "ui/components/dialogs/room_on_screen.h"
 #include "ui/components/dialogs/scalable_design.h"
 #include "ui/components/dialogs/text_room.h"
 
@@ -10,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-#include <QScreen>
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QWizardPage>
@@ -215,21 +215,57 @@ CoordinateMap Pushing(std::map<int, int> pushes)
     };
 }
 
-// The most the window's inside may take across: its screen's available
-// width less its frame.
-int RoomAcross(const QWidget& window)
+// What the texts lack down, by the edge below which each pushes, were every
+// placed control as wide as its design times the factor.
+std::map<int, int> PushesDown(QWidget& window, const std::vector<Shown>& texts, double factor)
 {
-    const QScreen* screen = window.screen();
-    if (screen == nullptr)
-        return QWIDGETSIZE_MAX;
-    return screen->availableGeometry().width() - (window.frameGeometry().width() - window.width());
+    Origins origins(window);
+    std::map<int, int> pushes;
+    for (const Shown& text : texts) {
+        QRect design = text.design;
+        design.setWidth(static_cast<int>(design.width() * factor));
+        const std::optional<QSize> room = factor == 1 ? text.room : RoomNeeded(*text.widget, design);
+        const int lacking = (room ? room->height() : 0) - design.height();
+        if (lacking <= 0)
+            continue;
+        const int edge = origins.Of(*text.widget->parentWidget()).y() + design.top() + design.height();
+        pushes[edge] = std::max(pushes[edge], lacking);
+    }
+    return pushes;
+}
+
+// Wrapped texts take fewer lines when wider. Where the lines they need at
+// the factor would push the window beyond its screen's available height,
+// the factor grows to the smallest that keeps the window inside, as far as
+// the screen's width allows.
+double FactorFittingDown(QWidget& window, const std::vector<Shown>& texts, double factor)
+{
+    const QSize room = RoomInside(window);
+    const double widest = static_cast<double>(room.width()) / window.width();
+    const auto fits_down = [&](double tried) {
+        return Pushing(PushesDown(window, texts, tried))(window.height()) <= room.height();
+    };
+    if (widest <= factor || fits_down(factor))
+        return factor;
+    if (!fits_down(widest))
+        return widest;
+    double too_narrow = factor;
+    double wide_enough = widest;
+    // Down to a pixel of the window's width.
+    while ((wide_enough - too_narrow) * window.width() > 1) {
+        const double middle = (too_narrow + wide_enough) / 2;
+        (fits_down(middle) ? wide_enough : too_narrow) = middle;
+    }
+    return wide_enough;
 }
 
 // Across, every placed control widens by the one factor the neediest text
-// asks for: columns stay aligned. When that would take the window beyond
-// its screen (one cramped text in a wide window), a text that needs more
-// room pushes what lies right of its right edge on by what it lacks
-// instead, and what spans that edge grows as much, when that is narrower.
+// asks for: columns stay aligned; more where the window would otherwise
+// grow beyond its screen's height (FactorFittingDown). When that would take
+// the window beyond its screen's width (one cramped text in a wide window),
+// a text that needs more room pushes what lies right of its right edge on
+// by what it lacks instead, and what spans that edge grows as much, when
+// that is narrower.
 std::optional<CoordinateMap> Widening(QWidget& window)
 {
     const std::vector<Shown> texts = ShownTexts(window);
@@ -238,11 +274,13 @@ std::optional<CoordinateMap> Widening(QWidget& window)
         if (text.room.width() > text.design.width())
             factor = std::max(factor, (text.room.width() + kRoundingAllowance) / text.design.width());
     }
+    const int width = window.width();
+    if (PlacesChildrenByCode(window) && factor * width <= RoomInside(window).width())
+        factor = FactorFittingDown(window, texts, factor);
     if (factor <= 1)
         return std::nullopt;
     const CoordinateMap scaling = [factor](double value) { return value * factor; };
-    const int width = window.width();
-    if (scaling(width) <= RoomAcross(window))
+    if (scaling(width) <= RoomInside(window).width())
         return scaling;
     Origins origins(window);
     std::map<int, int> pushes;
@@ -265,16 +303,7 @@ std::optional<CoordinateMap> Widening(QWidget& window)
 // it, the window) grows as much; texts ending at the same height push once.
 std::optional<CoordinateMap> Lengthening(QWidget& window)
 {
-    Origins origins(window);
-    std::map<int, int> pushes;
-    for (const Shown& text : ShownTexts(window)) {
-        const int lacking = text.room.height() - text.design.height();
-        if (lacking <= 0)
-            continue;
-        const int edge =
-            origins.Of(*text.widget->parentWidget()).y() + text.design.top() + text.design.height();
-        pushes[edge] = std::max(pushes[edge], lacking);
-    }
+    std::map<int, int> pushes = PushesDown(window, ShownTexts(window), 1);
     if (pushes.empty())
         return std::nullopt;
     return Pushing(std::move(pushes));

@@ -12,6 +12,9 @@
 //   needs more lines pushes everything below its bottom edge down by what it
 //   lacks, and whatever spans that edge (a group, a list beside it, the
 //   window) grows as much; texts that end at the same height push once.
+//   Where that would take the window beyond its screen's available height,
+//   it widens more first, to the narrowest width at which its wrapped texts
+//   take few enough lines, as far as the screen's width allows.
 // Both keep the design's order, so nothing that did not overlap comes to
 // overlap.
 //

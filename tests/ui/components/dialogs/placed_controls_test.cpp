@@ -1,8 +1,8 @@
 // Dialogs whose controls are placed at coordinates grow to what their texts
 // need: across in proportion, down by what a wrapped text lacks below it;
 // anchored designs grow with them and stay the smallest size, also when a
-// stored placement reopens them; nothing shrinks; content beyond the screen
-// scrolls.
+// stored placement reopens them; nothing shrinks; wrapped texts too tall for
+// the screen widen the window; content beyond the screen scrolls.
 #include "support/ui/modal_script.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/dialogs/dialog.h"
@@ -99,6 +99,28 @@ TEST(PlacedControls, AWrappedTextThatNeedsMoreLinesPushesDownWhatLiesBelowItOnly
         EXPECT_EQ(below->y(), 56 + grown);
         EXPECT_EQ(dialog.height(), 90 + grown);
         EXPECT_EQ(dialog.width(), 320);
+    });
+}
+
+// A wrapped text that would take the window beyond its screen's height
+// takes fewer lines in a wider window: the window widens, in proportion,
+// until the text fits the screen.
+TEST(PlacedControls, AWrappedTextTooTallForTheScreenWidensTheWindowUntilItFits)
+{
+    Dialog dialog;
+    dialog.resize(320, 90);
+    auto* text = Placed(new QLabel(QString(kLongText + QLatin1Char(' ')).repeated(20), &dialog),
+                        QRect(10, 10, 220, 20));
+    text->setWordWrap(true);
+    auto* beside = Placed(new QPushButton(QStringLiteral("Help"), &dialog), QRect(240, 10, 70, 24));
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    RunShown(dialog, [&](QWidget& window) {
+        EXPECT_EQ(window.findChild<QScrollArea*>(), nullptr);
+        EXPECT_GT(dialog.width(), 320);
+        EXPECT_LE(window.frameGeometry().width(), screen.width());
+        EXPECT_LE(window.frameGeometry().height(), screen.height());
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        EXPECT_FALSE(Overlap(text, beside));
     });
 }
 
