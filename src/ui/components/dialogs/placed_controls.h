@@ -25,7 +25,9 @@
 // move with their centre. The designs that windows and pages keep
 // (ScalableDesign, PropertyPage::DesignedSize) grow with their controls.
 // Controls hidden by the program do not count; the pages a tab widget or
-// wizard does not show at the moment do.
+// wizard does not show at the moment do. Pages share one area: a text on a
+// page pushes what lies on that page (and off every page), and the area
+// grows as much as the page that pushes furthest.
 //
 // Nothing shrinks: a window designed with room to spare keeps its size.
 class QWidget;
