@@ -134,7 +134,8 @@ TEST(BannerWizard, AFixedWizardGrowsToItsPagesWrappedTextWithinTheScreen)
     for (const Case& c : {Case{30, false}, Case{120, true}}) {
         CbmpPropertySheetFixedSize wizard("Security", &SolidBanner, QSize(400, 300));
         auto* page = new CbmpPropertyPageFixedSize(0);
-        auto* text = new QLabel(QStringLiteral("A sentence that wraps over lines. ").repeated(c.sentences), page);
+        auto* text =
+            new QLabel(QStringLiteral("A sentence that wraps over lines. ").repeated(c.sentences), page);
         text->setWordWrap(true);
         (new QVBoxLayout(page))->addWidget(text);
         wizard.AddPage(page);
