@@ -169,14 +169,11 @@ void AccountRecoveryEnrollmentDialog::BuildControls()
                              QRect(kButtonLeft, 208, kButtonWidth, 24));
     for (QPushButton* button : {cancel, help, details_, fingerprint_})
         button->setAutoDefault(false);
-    help->setEnabled(ProgramUsersGuide().IsAvailable());
+    ConnectHelpButton(*help, &session_.GetPrompter(), HelpTopic::SecurityPolicy);
     resize(477, 433);
 
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this, [this] {
-        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::SecurityPolicy, &session_.GetPrompter());
-    });
     connect(read_me_, &QPushButton::clicked, this, [this] { OnReadMe(); });
     connect(details_, &QPushButton::clicked, this, [this] {
         if (tree_->IsUserItem(tree_->GetCurrentItem()))
