@@ -15,6 +15,7 @@
 #include "ui/components/users_tree/users_tree_defs.h"
 #include "ui/security/account_recovery/account_recovery_agent_wizard.h"
 #include "ui/security/account_recovery/account_recovery_ids.h"
+#include "ui/security/account_recovery/recovery_users_tree.h"
 #include "ui/security/key_signing/key_signing_flow.h"
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "ui/security/office_options.h"
@@ -28,13 +29,6 @@
 #include <vector>
 
 namespace vc::security {
-
-namespace {
-
-constexpr std::uint32_t kCoordinatorTreeStyle =
-    WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-
-} // namespace
 
 AccountRecoveryAgentPageCoordinators::AccountRecoveryAgentPageCoordinators(SecuritySession& session,
                                                                            const vellumcrest_user_info& users,
@@ -51,14 +45,9 @@ AccountRecoveryAgentPageCoordinators::AccountRecoveryAgentPageCoordinators(Secur
         this);
     text->setWordWrap(true);
     text->setGeometry(7, 7, 330, 48);
-    tree_ = new CUsersTreeCtrl(candidates_.get(), session_.GetOfficeName(), session_.GetUsersTreeServices());
-    tree_->SetNoPermissionColumn(true);
-    tree_->Create(kCoordinatorTreeStyle, QRect(7, 60, 330, 168), this, kIdRecoveryTree);
-    tree_->setObjectName(QString::number(kIdRecoveryTree));
-    flat_list_ = new QCheckBox(QStringLiteral("Show flat list"), this);
-    SetControlId(flat_list_, kIdRecoveryFlatList);
-    flat_list_->setObjectName(QString::number(kIdRecoveryFlatList));
-    flat_list_->setGeometry(7, 232, 330, 20);
+    tree_ = AddRecoveryUsersTree(*this, *candidates_, session_, RecoveryTreeMarks::kCheckMarks,
+                                 QRect(7, 60, 330, 168));
+    flat_list_ = AddRecoveryFlatListBox(*this, QRect(7, 232, 330, 20));
     resize(344, 258);
     KeepDesignedSize();
     connect(flat_list_, &QCheckBox::toggled, this,

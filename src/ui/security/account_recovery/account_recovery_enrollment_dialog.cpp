@@ -18,6 +18,7 @@
 #include "ui/components/users_tree/users_tree_defs.h"
 #include "ui/components/warnings/warning_dlg_no_hide.h"
 #include "ui/security/account_recovery/account_recovery_ids.h"
+#include "ui/security/account_recovery/recovery_users_tree.h"
 #include "ui/security/key_signing/key_signing_flow.h"
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "ui/security/keys/fingerprint_controls.h"
@@ -41,8 +42,6 @@ namespace {
 
 constexpr const char* kLockFunction = "AccountRecoveryEnrollmentDialog::LockModify";
 constexpr const char* kInitFunction = "AccountRecoveryEnrollmentDialog::OnInitDialog";
-constexpr std::uint32_t kRecoveryTreeStyle =
-    WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 
 QLabel* AddRecoveryLabel(QWidget* parent, int id, const QString& text, const QRect& place)
 {
@@ -149,12 +148,9 @@ void AccountRecoveryEnrollmentDialog::BuildControls()
     trust_icon_ = AddRecoveryLabel(this, kIdRecoveryTrustIcon, QString(), QRect(100, 156, 16, 16));
     trust_text_ = AddRecoveryLabel(this, kIdRecoveryTrustText, QString(), QRect(120, 155, 240, 18));
 
-    tree_ = new CUsersTreeCtrl(candidates_.get(), session_.GetOfficeName(), session_.GetUsersTreeServices());
-    tree_->SetNoPermissionColumn(true);
-    tree_->Create(kRecoveryTreeStyle, QRect(7, 178, kLeftWidth, 200), this, kIdRecoveryTree);
-    tree_->setObjectName(QString::number(kIdRecoveryTree));
-    flat_list_ = AddRecoveryBox(this, kIdRecoveryFlatList, QStringLiteral("Show flat list"),
-                                QRect(7, 384, kLeftWidth, 20));
+    tree_ = AddRecoveryUsersTree(*this, *candidates_, session_, RecoveryTreeMarks::kCheckMarks,
+                                 QRect(7, 178, kLeftWidth, 200));
+    flat_list_ = AddRecoveryFlatListBox(*this, QRect(7, 384, kLeftWidth, 20));
     shares_only_ = AddRecoveryBox(this, kIdRecoverySharesOnly, QStringLiteral("Show selected shares only"),
                                   QRect(7, 406, kLeftWidth, 20));
 

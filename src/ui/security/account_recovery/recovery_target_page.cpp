@@ -8,6 +8,7 @@
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/account_recovery/account_recovery_ids.h"
+#include "ui/security/account_recovery/recovery_users_tree.h"
 #include "ui/security/key_signing/key_signing_flow.h"
 #include "ui/security/security_session.h"
 
@@ -15,13 +16,6 @@
 #include <QLabel>
 
 namespace vc::security {
-
-namespace {
-
-constexpr std::uint32_t kRecoveryTargetTreeStyle =
-    WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-
-} // namespace
 
 RecoveryTargetPage::RecoveryTargetPage(const QString& title, SecuritySession& session, QString& target_name,
                                        CandidateRecords records)
@@ -43,15 +37,9 @@ void RecoveryTargetPage::BuildTargetTree(const QString& prompt)
     auto* text = new QLabel(prompt, this);
     text->setWordWrap(true);
     text->setGeometry(7, 7, 330, 36);
-    tree_ = new CUsersTreeCtrl(candidates_.get(), session_.GetOfficeName(), session_.GetUsersTreeServices());
-    tree_->SetNoPermissionColumn(true);
-    tree_->SetNoStateImages(true);
-    tree_->Create(kRecoveryTargetTreeStyle, QRect(7, 48, 330, 180), this, kIdRecoveryTree);
-    tree_->setObjectName(QString::number(kIdRecoveryTree));
-    flat_list_ = new QCheckBox(QStringLiteral("Show flat list"), this);
-    SetControlId(flat_list_, kIdRecoveryFlatList);
-    flat_list_->setObjectName(QString::number(kIdRecoveryFlatList));
-    flat_list_->setGeometry(7, 232, 330, 20);
+    tree_ =
+        AddRecoveryUsersTree(*this, *candidates_, session_, RecoveryTreeMarks::kNone, QRect(7, 48, 330, 180));
+    flat_list_ = AddRecoveryFlatListBox(*this, QRect(7, 232, 330, 20));
     connect(flat_list_, &QCheckBox::toggled, this, [this] {
         if (FlipUsersTree(*tree_, flat_list_->isChecked(), session_))
             SetButtons();
