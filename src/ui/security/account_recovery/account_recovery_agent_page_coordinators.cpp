@@ -15,11 +15,11 @@
 #include "ui/components/users_tree/users_tree_defs.h"
 #include "ui/security/account_recovery/account_recovery_agent_wizard.h"
 #include "ui/security/account_recovery/account_recovery_ids.h"
-#include "ui/security/account_recovery/recovery_users_tree.h"
 #include "ui/security/key_signing/key_signing_flow.h"
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "ui/security/office_options.h"
 #include "ui/security/security_session.h"
+#include "ui/security/users_tree_choice.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -45,9 +45,9 @@ AccountRecoveryAgentPageCoordinators::AccountRecoveryAgentPageCoordinators(Secur
         this);
     text->setWordWrap(true);
     text->setGeometry(7, 7, 330, 48);
-    tree_ = AddRecoveryUsersTree(*this, *candidates_, session_, RecoveryTreeMarks::kCheckMarks,
-                                 QRect(7, 60, 330, 168));
-    flat_list_ = AddRecoveryFlatListBox(*this, QRect(7, 232, 330, 20));
+    tree_ =
+        AddChoiceUsersTree(*this, *candidates_, session_, ChoiceMarks::kCheckMarks, QRect(7, 60, 330, 168));
+    flat_list_ = AddFlatListBox(*this, QRect(7, 232, 330, 20));
     resize(344, 258);
     KeepDesignedSize();
     connect(flat_list_, &QCheckBox::toggled, this,

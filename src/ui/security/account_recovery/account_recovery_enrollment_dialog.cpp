@@ -18,7 +18,6 @@
 #include "ui/components/users_tree/users_tree_defs.h"
 #include "ui/components/warnings/warning_dlg_no_hide.h"
 #include "ui/security/account_recovery/account_recovery_ids.h"
-#include "ui/security/account_recovery/recovery_users_tree.h"
 #include "ui/security/key_signing/key_signing_flow.h"
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "ui/security/keys/fingerprint_controls.h"
@@ -26,6 +25,7 @@
 #include "ui/security/passphrase/password_check_dialog.h"
 #include "ui/security/read_me_enter_gate.h"
 #include "ui/security/security_session.h"
+#include "ui/security/users_tree_choice.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/users/share_lists/share_list_controls.h"
 
@@ -148,9 +148,9 @@ void AccountRecoveryEnrollmentDialog::BuildControls()
     trust_icon_ = AddRecoveryLabel(this, kIdRecoveryTrustIcon, QString(), QRect(100, 156, 16, 16));
     trust_text_ = AddRecoveryLabel(this, kIdRecoveryTrustText, QString(), QRect(120, 155, 240, 18));
 
-    tree_ = AddRecoveryUsersTree(*this, *candidates_, session_, RecoveryTreeMarks::kCheckMarks,
-                                 QRect(7, 178, kLeftWidth, 200));
-    flat_list_ = AddRecoveryFlatListBox(*this, QRect(7, 384, kLeftWidth, 20));
+    tree_ = AddChoiceUsersTree(*this, *candidates_, session_, ChoiceMarks::kCheckMarks,
+                               QRect(7, 178, kLeftWidth, 200));
+    flat_list_ = AddFlatListBox(*this, QRect(7, 384, kLeftWidth, 20));
     shares_only_ = AddRecoveryBox(this, kIdRecoverySharesOnly, QStringLiteral("Show selected shares only"),
                                   QRect(7, 406, kLeftWidth, 20));
 

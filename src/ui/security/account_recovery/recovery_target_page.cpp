@@ -8,9 +8,9 @@
 #include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/account_recovery/account_recovery_ids.h"
-#include "ui/security/account_recovery/recovery_users_tree.h"
 #include "ui/security/key_signing/key_signing_flow.h"
 #include "ui/security/security_session.h"
+#include "ui/security/users_tree_choice.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -37,9 +37,8 @@ void RecoveryTargetPage::BuildTargetTree(const QString& prompt)
     auto* text = new QLabel(prompt, this);
     text->setWordWrap(true);
     text->setGeometry(7, 7, 330, 36);
-    tree_ =
-        AddRecoveryUsersTree(*this, *candidates_, session_, RecoveryTreeMarks::kNone, QRect(7, 48, 330, 180));
-    flat_list_ = AddRecoveryFlatListBox(*this, QRect(7, 232, 330, 20));
+    tree_ = AddChoiceUsersTree(*this, *candidates_, session_, ChoiceMarks::kNone, QRect(7, 48, 330, 180));
+    flat_list_ = AddFlatListBox(*this, QRect(7, 232, 330, 20));
     connect(flat_list_, &QCheckBox::toggled, this, [this] {
         if (FlipUsersTree(*tree_, flat_list_->isChecked(), session_))
             SetButtons();

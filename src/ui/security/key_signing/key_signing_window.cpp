@@ -1,16 +1,13 @@
 #include "ui/security/key_signing/key_signing_window.h"
 
-#include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/resize/resize.h"
-#include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/components/users_tree/users_tree_defs.h"
 #include "ui/components/users_tree/users_tree_icons.h"
 #include "ui/security/key_signing/key_signing_ids.h"
 #include "ui/security/security_session.h"
 
-#include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -18,13 +15,6 @@
 #include <algorithm>
 
 namespace vc::security {
-
-namespace {
-
-constexpr std::uint32_t kKeySigningTreeStyle =
-    WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-
-} // namespace
 
 void SetKeySigningIcon(QWidget& window)
 {
@@ -68,26 +58,6 @@ void AnchorKeySigningControls(CResize& resize, QWidget& prompt, QWidget& tree, Q
     resize.AddControl(&flat_list, {0, 1, 0, 1});
     for (const int id : button_ids)
         resize.AddControl(id, {1, 1, 1, 1});
-}
-
-CUsersTreeCtrl* AddKeySigningTree(QWidget& window, vellumcrest_user_info& users, SecuritySession& session,
-                                  const QRect& place)
-{
-    auto* tree = new CUsersTreeCtrl(&users, session.GetOfficeName(), session.GetUsersTreeServices());
-    tree->SetNoPermissionColumn(true);
-    tree->SetNoStateImages(true);
-    tree->Create(kKeySigningTreeStyle, place, &window, kIdKeySigningTree);
-    tree->setObjectName(QString::number(kIdKeySigningTree));
-    return tree;
-}
-
-QCheckBox* AddFlatListBox(QWidget& window, const QRect& place)
-{
-    auto* box = new QCheckBox(QStringLiteral("Show flat list"), &window);
-    SetControlId(box, kIdKeySigningFlatList);
-    box->setObjectName(QString::number(kIdKeySigningFlatList));
-    box->setGeometry(place);
-    return box;
 }
 
 void ConnectTreeButtons(QWidget& window, SecuritySession& session, CUsersTreeCtrl& tree, QPushButton& help,
