@@ -11,6 +11,8 @@ namespace vc::security {
 
 namespace {
 
+constexpr int kIdChoiceUsersTree = 1042;
+constexpr int kIdChoiceFlatList = 1394;
 constexpr std::uint32_t kChoiceUsersTreeStyle =
     WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 

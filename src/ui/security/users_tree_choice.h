@@ -14,9 +14,6 @@ namespace vc::security {
 
 class SecuritySession;
 
-inline constexpr int kIdChoiceUsersTree = 1042;
-inline constexpr int kIdChoiceFlatList = 1394;
-
 // Whether the users carry check marks (choosing several) or not (choosing one).
 enum class ChoiceMarks { kCheckMarks, kNone };
 
