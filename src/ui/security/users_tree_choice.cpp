@@ -6,6 +6,7 @@
 #include "ui/security/security_session.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 
 namespace vc::security {
 
@@ -36,6 +37,15 @@ QCheckBox* AddFlatListBox(QWidget& window, const QRect& place)
     box->setObjectName(QString::number(kIdChoiceFlatList));
     box->setGeometry(place);
     return box;
+}
+
+void ConnectUserButtons(QWidget& window, CUsersTreeCtrl& tree, QPushButton& details, QPushButton& fingerprint)
+{
+    QObject::connect(&details, &QPushButton::clicked, &window, [&tree] {
+        if (tree.IsUserItem(tree.GetCurrentItem()))
+            tree.DoUserDetailsDialog(tree.GetCurrentItem());
+    });
+    QObject::connect(&fingerprint, &QPushButton::clicked, &window, [&tree] { tree.FingerprintSelected(); });
 }
 
 } // namespace vc::security

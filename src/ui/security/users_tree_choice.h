@@ -7,6 +7,7 @@
 
 class CUsersTreeCtrl;
 class QCheckBox;
+class QPushButton;
 class QWidget;
 class vellumcrest_user_info;
 
@@ -24,5 +25,10 @@ CUsersTreeCtrl* AddChoiceUsersTree(QWidget& window, vellumcrest_user_info& candi
                                    SecuritySession& session, ChoiceMarks marks, const QRect& place);
 
 QCheckBox* AddFlatListBox(QWidget& window, const QRect& place);
+
+// Details and Fingerprint act on the tree's current user (Details only on a
+// user item).
+void ConnectUserButtons(QWidget& window, CUsersTreeCtrl& tree, QPushButton& details,
+                        QPushButton& fingerprint);
 
 } // namespace vc::security

@@ -171,11 +171,7 @@ void AccountRecoveryEnrollmentDialog::BuildControls()
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(read_me_, &QPushButton::clicked, this, [this] { OnReadMe(); });
-    connect(details_, &QPushButton::clicked, this, [this] {
-        if (tree_->IsUserItem(tree_->GetCurrentItem()))
-            tree_->DoUserDetailsDialog(tree_->GetCurrentItem());
-    });
-    connect(fingerprint_, &QPushButton::clicked, this, [this] { tree_->FingerprintSelected(); });
+    ConnectUserButtons(*this, *tree_, *details_, *fingerprint_);
     connect(flat_list_, &QCheckBox::toggled, this, [this] { OnFlatList(); });
     connect(shares_only_, &QCheckBox::toggled, this, [this] { OnSharesOnly(); });
     new ReadMeEnterGate(

@@ -7,6 +7,7 @@
 #include "ui/components/users_tree/users_tree_icons.h"
 #include "ui/security/key_signing/key_signing_ids.h"
 #include "ui/security/security_session.h"
+#include "ui/security/users_tree_choice.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -66,11 +67,7 @@ void ConnectTreeButtons(QWidget& window, SecuritySession& session, CUsersTreeCtr
     QObject::connect(&help, &QPushButton::clicked, &window, [&window, &session] {
         OpenHelpTopic(&window, ProgramUsersGuide(), HelpTopic::Connecting, &session.GetPrompter());
     });
-    QObject::connect(&details, &QPushButton::clicked, &window, [&tree] {
-        if (tree.IsUserItem(tree.GetCurrentItem()))
-            tree.DoUserDetailsDialog(tree.GetCurrentItem());
-    });
-    QObject::connect(&fingerprint, &QPushButton::clicked, &window, [&tree] { tree.FingerprintSelected(); });
+    ConnectUserButtons(window, tree, details, fingerprint);
 }
 
 } // namespace vc::security
