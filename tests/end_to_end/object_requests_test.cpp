@@ -9,6 +9,7 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "support/document_unique_ids.h"
 #include "support/office_test_client.h"
 #include "support/share_list_samples.h"
 
@@ -19,28 +20,6 @@
 namespace vc::test {
 namespace {
 
-constexpr std::uint32_t kDocument = 1;
-constexpr std::uint32_t kMessage = 2;
-
-// Documents are named by their header text, as the program names them by
-// name and folders; other kinds have none.
-void unique_id_of_header(std::uint32_t kind, const vellumcrest_serialized_object& header,
-                         vellumcrest_object_unique_id& out)
-{
-    out.reset();
-    if (kind != kDocument)
-        return;
-    static KeySession session;
-    out.calculate(0, session.crypto, {dynamic_cast<const front::Header&>(header).text});
-}
-
-vellumcrest_object_unique_id document_id(const std::string& name)
-{
-    vellumcrest_object_unique_id id;
-    unique_id_of_header(kDocument, front::Header(name), id);
-    return id;
-}
-
 class ObjectRequestsEndToEnd : public EndToEnd
 {
 protected:
@@ -50,18 +29,8 @@ protected:
         add_user("dave");
     }
 
-    // The answer (0x11, 0x12 or 0x13) to the request id.
-    static front::Event answer_to(Engine& engine, std::int32_t request_id)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const front::Event& e : engine.target.events())
-                if ((e.code == 0x11 || e.code == 0x12 || e.code == 0x13) && e.a == request_id)
-                    return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return front::Event{};
-    }
-
+    // Hides EndToEnd's logged_in on purpose: these engines name documents by
+    // unique ids and hook their notifications.
     Engine& logged_in(const std::string& name)
     {
         Engine& made = engine();
