@@ -204,13 +204,8 @@ TEST_F(TransfersOverOffice, AnUploadCutByTheDisconnectResumesAtTheNextLoginWithW
     }
 
     // The next login asks, and Yes resumes the upload from the office's bytes.
-    auto alice = std::make_unique<UserWindow>("alice");
-    ASSERT_TRUE(alice->app.InitInstance());
-    alice->prompter.Answer(PromptAnswer::Yes);
-    {
-        ModalScript script;
-        ASSERT_TRUE(LoginThroughWindow(alice->app, script, "alice"));
-    }
+    std::unique_ptr<UserWindow> alice;
+    ASSERT_NO_FATAL_FAILURE(ReopenAnsweringYes("alice", alice));
     ASSERT_TRUE(WaitUntilUploaded(*alice, id));
     ASSERT_FALSE(alice->prompter.asked().empty());
     EXPECT_EQ(alice->prompter.asked()[0].text, kResumeUploads);
@@ -253,13 +248,8 @@ TEST_F(TransfersOverOffice, AnUploadWhoseAnswerTheOfficeLostResumesAtTheNextLogi
         alice->app.ExitInstance(0);
     }
 
-    auto alice = std::make_unique<UserWindow>("alice");
-    ASSERT_TRUE(alice->app.InitInstance());
-    alice->prompter.Answer(PromptAnswer::Yes);
-    {
-        ModalScript script;
-        ASSERT_TRUE(LoginThroughWindow(alice->app, script, "alice"));
-    }
+    std::unique_ptr<UserWindow> alice;
+    ASSERT_NO_FATAL_FAILURE(ReopenAnsweringYes("alice", alice));
     ASSERT_TRUE(WaitUntilUploaded(*alice, id));
     ASSERT_FALSE(alice->prompter.asked().empty());
     EXPECT_EQ(alice->prompter.asked()[0].text, kResumeUploads);
