@@ -11,6 +11,7 @@
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "server/net/office_server.h"
 #include "server/store/office_store.h"
+#include "support/document_unique_ids.h"
 #include "support/key_session.h"
 #include "support/office_objects.h"
 #include "support/recording_engine.h"
@@ -150,6 +151,20 @@ protected:
     Engine& logged_in(const std::string& name)
     {
         Engine& made = engine();
+        EXPECT_TRUE(made.login(port(), name)) << name;
+        made.client.unblock_notifications();
+        return made;
+    }
+
+    // As logged_in, for an engine that names documents by their unique ids,
+    // as the program does, and hands its notifications to the hooks.
+    Engine& logged_in_naming_documents(const std::string& name)
+    {
+        Engine& made = engine();
+        vellumcrest_client_callbacks callbacks = front::callbacks(&made.target);
+        callbacks.notification = &HookedTarget::notify;
+        callbacks.unique_id = &unique_id_of_header;
+        made.client.set_callbacks(callbacks);
         EXPECT_TRUE(made.login(port(), name)) << name;
         made.client.unblock_notifications();
         return made;

@@ -26,7 +26,6 @@ using front::Event;
 class NotificationsEndToEnd : public EndToEnd
 {
 protected:
-
     // The first event of the code with argument a (any a when a is kAny).
     static constexpr std::int32_t kAny = -12345;
     static Event wait_for(Engine& engine, std::int32_t code, std::int32_t a = kAny)

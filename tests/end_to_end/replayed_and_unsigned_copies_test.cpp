@@ -83,7 +83,6 @@ private:
 class ReplayedAndUnsignedCopies : public EndToEnd
 {
 protected:
-
     void login_again(Engine& engine, const std::string& name)
     {
         engine.end();

@@ -27,7 +27,6 @@ using front::Event;
 class ShareListChangesOnline : public EndToEnd
 {
 protected:
-
     // True once the condition holds, false when it did not within 10 s.
     template <typename Condition> static bool eventually(Condition condition)
     {
@@ -38,7 +37,6 @@ protected:
         }
         return condition();
     }
-
 
     static std::size_t posted(Engine& engine, std::int32_t code)
     {

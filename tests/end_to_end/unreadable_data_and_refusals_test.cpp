@@ -67,7 +67,6 @@ protected:
         return office != nullptr ? office->key_expiry_months : -200;
     }
 
-
     std::unique_ptr<vellumcrest_user> olga_;
 };
 

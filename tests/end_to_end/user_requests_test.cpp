@@ -31,7 +31,6 @@ protected:
         add_new_officer("olga");
     }
 
-
     // olga's first login: security level, key set, own pass phrase and the
     // office policy in one modify user with office data.
     void officer_first_login(Engine& olga, std::int32_t key_expiry_months)
@@ -103,8 +102,8 @@ protected:
     void expect_bob_logs_in_with(const char* passphrase)
     {
         Engine& bob = engine();
-        ASSERT_TRUE(bob.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, bob.folder.path().string(), false,
-                                    "bob", "office", ObfuscatedString(passphrase)));
+        ASSERT_TRUE(bob.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, bob.folder.path().string(),
+                                    false, "bob", "office", ObfuscatedString(passphrase)));
         ASSERT_TRUE(bob.client.start_online());
         EXPECT_TRUE(bob.target.wait_for(0x0f));
     }
