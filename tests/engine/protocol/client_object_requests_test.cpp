@@ -101,7 +101,6 @@ protected:
         EXPECT_TRUE(client_.get_last_known_timestamps(objects, private_data));
         return objects;
     }
-
 };
 
 TEST_F(ClientObjectRequests, CreatingFourObjectsReportsProgressStampsAtOwnIndexAndStoresThem)
