@@ -32,22 +32,12 @@ namespace session_floods_test {
 
 using vc::test::IsOk;
 using vc::test::office_test_client;
+using vc::test::wait_until;
 using bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
 constexpr const char* kAlice = "alice pass phrase";
 constexpr const char* kBob = "bob pass phrase";
-
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 std::size_t count_logged(const vc::test::LogCapture& log, const std::string& fragment)
 {
