@@ -2,9 +2,11 @@
 // The office server in process on a loopback port, its transport without
 // encryption, for tests that speak to it through office_test_client: the
 // server, its settings (apply() serves a change) and the users a test adds.
+#include "engine/protocol/messages/vellumcrest_messages_chat.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "office_store_fixtures.h"
 #include "server/net/office_server.h"
+#include "support/office_chat_shape.h"
 #include "support/office_test_client.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,19 @@ protected:
         auto client = std::make_unique<office_test_client>(server_->port());
         EXPECT_TRUE(client->handshake_and_login("office", user, passphrase)) << user;
         return client;
+    }
+
+    // The opener's chat with alice and bob, sent; the office's answer (null
+    // when it sent none or the send failed).
+    static std::unique_ptr<msg_sr_open_chat> open_chat_of_alice_and_bob(office_test_client& client,
+                                                                        const char* opener)
+    {
+        msg_cr_open_chat open;
+        open.request_id = client.next_request_id();
+        open.session = unsigned_chat(opener, {"alice", "bob"});
+        if (!client.send(open))
+            return nullptr;
+        return client.receive_as<msg_sr_open_chat>();
     }
 
     // One complete users step; true when it worked.

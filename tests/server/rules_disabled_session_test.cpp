@@ -168,11 +168,7 @@ TEST_F(DisabledOverTheWire, TheDisabledUsersConnectionClosesAtOnce)
     auto bob = login("bob", vc::test::kBobPassphrase);
     ASSERT_TRUE(alice->receive_as<msg_sn_user_activity>()) << "bob's login";
 
-    msg_cr_open_chat open;
-    open.request_id = bob->next_request_id();
-    open.session = vc::test::unsigned_chat("bob", {"alice", "bob"});
-    ASSERT_TRUE(bob->send(open));
-    auto opened = bob->receive_as<msg_sr_open_chat>();
+    auto opened = open_chat_of_alice_and_bob(*bob, "bob");
     ASSERT_TRUE(opened && opened->success);
     ASSERT_TRUE(alice->receive_as<msg_sn_open_chat>());
 

@@ -404,11 +404,7 @@ TEST_F(OfficeFloods, AReceiverThatNeverReadsIsDroppedPastItsOutputLimitAndTheSen
     auto bob = login("bob", kBob);
     ASSERT_TRUE(alice->receive_as<msg_sn_user_activity>()) << "bob's login";
 
-    msg_cr_open_chat open;
-    open.request_id = alice->next_request_id();
-    open.session = vc::test::unsigned_chat("alice", {"alice", "bob"});
-    ASSERT_TRUE(alice->send(open));
-    auto opened = alice->receive_as<msg_sr_open_chat>();
+    auto opened = open_chat_of_alice_and_bob(*alice, "alice");
     ASSERT_TRUE(opened && opened->success);
 
     // Bob reads nothing from here on; the socket buffers fill first. The

@@ -503,11 +503,7 @@ TEST_F(OfficeServer, ChatsAndPresenceTravelOverTheWireAndADroppedClientLeaves)
     auto bob = login("bob", kBob);
     EXPECT_TRUE(alice->receive_as<msg_sn_user_activity>()) << "bob's login";
 
-    msg_cr_open_chat open;
-    open.request_id = alice->next_request_id();
-    open.session = vc::test::unsigned_chat("alice", {"alice", "bob"});
-    ASSERT_TRUE(alice->send(open));
-    auto opened = alice->receive_as<msg_sr_open_chat>();
+    auto opened = open_chat_of_alice_and_bob(*alice, "alice");
     ASSERT_TRUE(opened && opened->success);
     auto invited = bob->receive_as<msg_sn_open_chat>();
     ASSERT_TRUE(invited && invited->session);
