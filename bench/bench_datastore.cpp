@@ -11,6 +11,7 @@
 #include "engine/storage/datastore/vellumcrest_datastore.h"
 #include "engine/vellumcrest_engine.h"
 #include "platform/vc_file.h"
+#include "support/pass_through_file_system.h"
 #include "support/stopwatch.h"
 
 #include <cstdio>
@@ -55,52 +56,20 @@ std::string record(std::uint64_t id)
 }
 
 // The real file system, counting flushes of files and folders.
-class CountingFileSystem final : public vc::platform::FileSystem
+class CountingFileSystem final : public vc::test::PassThroughFileSystem
 {
 public:
-    int open(const std::string& p, const vc::platform::OpenOptions& o, vc::platform::File& f) override
-    {
-        return real().open(p, o, f);
-    }
-    int read_at(const vc::platform::File& f, std::uint64_t off, void* b, std::size_t n,
-                std::size_t& got) override
-    {
-        return real().read_at(f, off, b, n, got);
-    }
-    int write_at(const vc::platform::File& f, std::uint64_t off, const void* d, std::size_t n) override
-    {
-        return real().write_at(f, off, d, n);
-    }
-    int size(const vc::platform::File& f, std::uint64_t& out) override { return real().size(f, out); }
-    int truncate(const vc::platform::File& f, std::uint64_t n) override { return real().truncate(f, n); }
     int sync(const vc::platform::File& f) override
     {
         ++flushes;
-        return real().sync(f);
+        return PassThroughFileSystem::sync(f);
     }
-    int rename(const std::string& a, const std::string& b, bool r) override { return real().rename(a, b, r); }
-    int remove(const std::string& p) override { return real().remove(p); }
     int sync_directory(const std::string& p) override
     {
         ++flushes;
-        return real().sync_directory(p);
+        return PassThroughFileSystem::sync_directory(p);
     }
-    int create_directory(const std::string& p) override { return real().create_directory(p); }
-    int remove_directory(const std::string& p) override { return real().remove_directory(p); }
-    int list_directory(const std::string& p, std::vector<vc::platform::DirectoryEntry>& out) override
-    {
-        return real().list_directory(p, out);
-    }
-    int status(const std::string& p, vc::platform::EntryStatus& out) override
-    {
-        return real().status(p, out);
-    }
-    int read_link(const std::string& p, std::string& t) override { return real().read_link(p, t); }
-    int create_link(const std::string& t, const std::string& p) override { return real().create_link(t, p); }
     std::uint64_t flushes = 0;
-
-private:
-    static vc::platform::FileSystem& real() { return vc::platform::real_file_system(); }
 };
 
 struct Result

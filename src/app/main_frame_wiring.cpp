@@ -240,6 +240,9 @@ void MainFrameWiring::InstallCloseHandling()
 
 bool MainFrameWiring::MayCloseWindow()
 {
+    // A new-user mail still on its way goes no further: its wait holds the
+    // session's answers, and so the close, until the send ends.
+    mail_.Smtp().CancelWaitingSend();
     if (session_.CloseNow() || !session_.EngineRunsSession())
         return session_.OnClose();
     // A command still running (its dialog's loop) keeps the session as it is.

@@ -4,7 +4,7 @@
 // and dave; alice's first session requires account recovery with two agents,
 // both needed. A user enrols from "Enroll in &Account Recovery...", signing
 // the chosen agents' keys on the way; an agent endorses coordinators from
-// "&Participate in Account Recovery..."; any session reads from its snapshot
+// "Par&ticipate in Account Recovery..."; any session reads from its snapshot
 // which agents disclosed their splits of a user's key to a coordinator.
 #include "support/ui/key_recovery_script.h"
 #include "support/ui/window_over_office.h"

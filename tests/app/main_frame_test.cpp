@@ -72,10 +72,10 @@ TEST(MainFrame, AMenuShowsTheLabelAndTheStatusBarThePrompt)
         const char* text;
         const char* status_tip;
     } cases[] = {
-        {32870, "Select All", "Select all backup jobs"},
-        {32868, "Create New Backup Job", "Create new backup job"},
-        {32830, "Download", "Download Selected Messages"},
-        {32831, "Download All", "Download All Messages"},
+        {32870, "Select &All", "Select all backup jobs"},
+        {32868, "&Create New Backup Job", "Create new backup job"},
+        {32830, "D&ownload", "Download Selected Messages"},
+        {32831, "Do&wnload All", "Download All Messages"},
         {32773, "&Connect...", ""},
     };
     for (const auto& c : cases) {

@@ -134,8 +134,8 @@ const std::vector<std::string> kExpected{
     "&Messages > Empty Deleted F&ilter",
     "&Messages > Res&tore Deleted Message",
     "&Messages > -",
-    "&Messages > Download",
-    "&Messages > Download All",
+    "&Messages > D&ownload",
+    "&Messages > Do&wnload All",
     "&Messages > -",
     "&Messages > &Mark As Read",
     "&Messages > Mar&k All As Read",
@@ -163,13 +163,13 @@ const std::vector<std::string> kExpected{
     "&Edit > Select &All",
 
     "&Backup",
-    "&Backup > Create New Backup Job",
+    "&Backup > &Create New Backup Job",
     "&Backup > &Edit...",
     "&Backup > &View Report...",
     "&Backup > -",
     "&Backup > &Delete",
     "&Backup > -",
-    "&Backup > Select All",
+    "&Backup > Select &All",
 
     "&Users",
     "&Users > New &Chat",
@@ -190,11 +190,11 @@ const std::vector<std::string> kExpected{
     "&Account > &User Manager...",
     "&Account > Share &Groups...",
     "&Account > -",
-    "&Account > &Enroll in Password Reset...",
+    "&Account > E&nroll in Password Reset...",
     "&Account > &Coordinate Reset Password...",
     "&Account > Enroll in &Account Recovery...",
     "&Account > Coordinate Account &Recovery...",
-    "&Account > &Participate in Account Recovery...",
+    "&Account > Par&ticipate in Account Recovery...",
 
     "&Help",
     "&Help > &Help Topics...",
@@ -246,6 +246,47 @@ TEST(MainMenuLayout, NoMenuShowsACaptionOrACommandTwice)
     }
     for (const auto& [command_id, count] : places)
         EXPECT_EQ(count, 1) << "command " << command_id;
+}
+
+// The letter after the caption's single '&' ("&&" shows an ampersand), lower
+// case; a null character for a caption without one.
+QChar MnemonicOf(const QString& caption)
+{
+    for (qsizetype index = 0; index + 1 < caption.size(); ++index) {
+        if (caption[index] != QLatin1Char('&'))
+            continue;
+        if (caption[index + 1] != QLatin1Char('&'))
+            return caption[index + 1].toLower();
+        ++index;
+    }
+    return QChar();
+}
+
+// Every item of every menu, the menu bar's own titles among them, can be
+// chosen from the keyboard by a letter no other item of its menu uses.
+TEST(MainMenuLayout, EveryItemHasAMnemonicOfItsOwnInItsMenu)
+{
+    CMainFrame frame([](int) {});
+    frame.MyLoadFrame({});
+    const auto check = [](const auto& self, const QString& where, const QList<QAction*>& actions) -> void {
+        std::map<QChar, QString> taken;
+        for (const QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QString caption = action->text();
+            const QChar mnemonic = MnemonicOf(caption);
+            EXPECT_FALSE(mnemonic.isNull() || mnemonic.isSpace())
+                << where.toStdString() << " > \"" << caption.toStdString() << "\" has no mnemonic";
+            if (!mnemonic.isNull()) {
+                const auto [place, added] = taken.emplace(mnemonic, caption);
+                EXPECT_TRUE(added) << where.toStdString() << ": \"" << caption.toStdString() << "\" and \""
+                                   << place->second.toStdString() << "\" share a mnemonic";
+            }
+            if (action->menu() != nullptr)
+                self(self, where + QStringLiteral(" > ") + caption, action->menu()->actions());
+        }
+    };
+    check(check, QStringLiteral("the menu bar"), frame.menuBar()->actions());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/components/session_ports/central_interface.h"
 #include "ui/documents/prompts/check_in_options_dialog.h"
 #include "ui/documents/prompts/check_in_problem_dialog.h"
+#include "ui/documents/prompts/compare_program_dialog.h"
 #include "ui/documents/prompts/delete_confirm_dialog.h"
 #include "ui/documents/prompts/detect_new_files_dialog.h"
 #include "ui/documents/prompts/document_flag_dialog.h"
@@ -69,6 +70,12 @@ std::vector<DialogEntry> DocumentPromptEntries()
         Prompt("Check In problem", "CheckInProblemDialog",
                [](PromptBench&, QWidget& parent) {
                    return std::make_unique<CheckInProblemDialog>(kWorkFile, &parent);
+               }),
+        Prompt("Compare program", "CompareProgramDialog",
+               [](PromptBench&, QWidget& parent) {
+                   return std::make_unique<CompareProgramDialog>(
+                       QStringList{QStringLiteral("/usr/bin/meld"), QStringLiteral("/usr/local/bin/kdiff3")},
+                       &parent);
                }),
         Prompt("Delete", "DeleteConfirmDialog",
                [](PromptBench&, QWidget& parent) {

@@ -1,9 +1,10 @@
 // Every dialog, wizard page and property page the program can show, at the
-// application's default font and at fonts a quarter and half again larger:
-// each shows its labels, check boxes, radio buttons, push buttons, value
-// fields, group box titles, drop-down items, tabs and column headers whole,
-// and fits a 1280 x 800 screen without scrolling. And every dialog class of
-// the program's source is opened here, or named with the reason it is not.
+// application's default font and at fonts a quarter, a half and three
+// quarters larger: each shows its labels, check boxes, radio buttons, push
+// buttons, value fields, group box titles, drop-down items, tabs and column
+// headers whole, and fits a 1280 x 800 screen without scrolling. And every
+// dialog class of the program's source is opened here, or named with the
+// reason it is not.
 #include "dialog_layout/dialog_catalogue.h"
 #include "dialog_layout/dialog_classes_in_source.h"
 #include "dialog_layout/dialog_inspector.h"
@@ -77,6 +78,12 @@ TEST(EveryDialog, ShowsItsTextsWholeAtAFontAQuarterLarger)
 TEST(EveryDialog, ShowsItsTextsWholeAtAFontHalfAgainAsLarge)
 {
     ExpectEveryTextShownWhole(1.5);
+}
+
+// The largest font the desktop's settings offer short of magnifying.
+TEST(EveryDialog, ShowsItsTextsWholeAtAFontThreeQuartersLarger)
+{
+    ExpectEveryTextShownWhole(1.75);
 }
 
 TEST(EveryDialog, EachDialogClassOfTheProgramIsOpenedOrSaysWhyNot)

@@ -2,6 +2,7 @@
 // security policy, pass phrases, password reset, account recovery and the
 // first login's wizard.
 #include "dialog_layout/dialog_catalogue.h"
+#include "engine/crypto/keys/vellumcrest_fingerprint_text.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "support/ui/first_login_script.h"
 #include "ui/components/dialogs/property_sheet.h"
@@ -34,9 +35,25 @@
 #include <QTest>
 #include <QWizard>
 
+#include <array>
+#include <cstdint>
+
 namespace vc::test {
 
 namespace {
+
+// The same fingerprint every run: the bench's keys are new each run, and
+// the digits of a fingerprint differ in width, so that a dialog sized to
+// show one would come out a different size each run.
+bool FixedFingerprint(const vellumcrest_key_set& /*key_set*/, std::string& hex_text, std::string& word_text)
+{
+    constexpr std::array<std::uint8_t, 20> kFingerprint = {0x8D, 0xE7, 0x05, 0x4C, 0xB8, 0x1E, 0xA6,
+                                                           0x1E, 0x42, 0x0F, 0x77, 0x91, 0x3A, 0x2B,
+                                                           0x76, 0x87, 0x63, 0x4D, 0x0E, 0x90};
+    hex_text = FormatFingerprintHex(kFingerprint.data(), kFingerprint.size());
+    word_text = FormatFingerprintWords(kFingerprint.data(), kFingerprint.size());
+    return true;
+}
 
 vellumcrest_object_share_list FullShares(const std::vector<std::string>& names)
 {
@@ -160,6 +177,7 @@ std::vector<DialogEntry> KeyEntries()
          {"CKeySigningFingerprintDialog"},
          [](QWidget& main_window) {
              KeySigningBench b;
+             b.engine.script.key_set_fingerprint = &FixedFingerprint;
              security::CKeySigningFingerprintDialog dialog(b.session, *b.users.lookup("alice", true),
                                                            *b.users.lookup("bob", true), &main_window);
              dialog.DoModal();

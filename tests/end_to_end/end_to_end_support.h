@@ -11,6 +11,7 @@
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
 #include "server/net/office_server.h"
 #include "server/store/office_store.h"
+#include "support/document_unique_ids.h"
 #include "support/key_session.h"
 #include "support/office_objects.h"
 #include "support/recording_engine.h"
@@ -129,6 +130,58 @@ protected:
         ASSERT_TRUE(IsOk(server_->store().add_user(*user)));
         users_.add(*user);
         records_[name] = std::move(user);
+    }
+
+    // A security officer as the office makes one before her first login: a
+    // name, a pass phrase, officer at office level, no security level and no
+    // keys yet.
+    void add_new_officer(const std::string& name)
+    {
+        auto officer = std::make_unique<vellumcrest_user>();
+        officer->set_username(name);
+        officer->set_officename("office");
+        officer->set_enabled(true);
+        officer->set_security_officer(true);
+        ASSERT_TRUE(IsOk(
+            officer->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString(passphrase_of(name).c_str()))));
+        ASSERT_TRUE(IsOk(server_->store().add_user(*officer)));
+    }
+
+    // An engine of the user's, logged in, its held notifications released.
+    Engine& logged_in(const std::string& name)
+    {
+        Engine& made = engine();
+        EXPECT_TRUE(made.login(port(), name)) << name;
+        made.client.unblock_notifications();
+        return made;
+    }
+
+    // As logged_in, for an engine that names documents by their unique ids,
+    // as the program does, and hands its notifications to the hooks.
+    Engine& logged_in_naming_documents(const std::string& name)
+    {
+        Engine& made = engine();
+        vellumcrest_client_callbacks callbacks = front::callbacks(&made.target);
+        callbacks.notification = &HookedTarget::notify;
+        callbacks.unique_id = &unique_id_of_header;
+        made.client.set_callbacks(callbacks);
+        EXPECT_TRUE(made.login(port(), name)) << name;
+        made.client.unblock_notifications();
+        return made;
+    }
+
+    // The answer to the request id: 0x11 (done), 0x12 (refused), 0x13 (a
+    // duplicate unique id) or 0x14 (refused with the office's text); an
+    // empty event when none came within 10 s.
+    static front::Event answer_to(Engine& engine, std::int32_t request_id)
+    {
+        for (int i = 0; i < 400; ++i) {
+            for (const front::Event& e : engine.target.events())
+                if (e.code >= 0x11 && e.code <= 0x14 && e.a == request_id)
+                    return e;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return front::Event{};
     }
 
     // count objects by bob that alice, bob and carol may read; their ids.

@@ -26,14 +26,6 @@ using front::Event;
 class NotificationsEndToEnd : public EndToEnd
 {
 protected:
-    Engine& logged_in(const std::string& name)
-    {
-        Engine& made = engine();
-        EXPECT_TRUE(made.login(port(), name)) << name;
-        made.client.unblock_notifications();
-        return made;
-    }
-
     // The first event of the code with argument a (any a when a is kAny).
     static constexpr std::int32_t kAny = -12345;
     static Event wait_for(Engine& engine, std::int32_t code, std::int32_t a = kAny)
@@ -50,17 +42,6 @@ protected:
     {
         const std::vector<std::int32_t> codes = engine.codes();
         return std::count(codes.begin(), codes.end(), code) != 0;
-    }
-    // The answer (0x11 or 0x12) to the request id.
-    static Event answer_to(Engine& engine, std::int32_t request_id)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const Event& e : engine.target.events())
-                if ((e.code == 0x11 || e.code == 0x12) && e.a == request_id)
-                    return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return Event{};
     }
     // The event's record, once: later calls for it give null.
     std::unique_ptr<vellumcrest_client_notification_data> take(Engine& engine, const Event& event)
@@ -486,14 +467,7 @@ protected:
     void SetUp() override
     {
         NotificationsEndToEnd::SetUp();
-        auto olga = std::make_unique<vellumcrest_user>();
-        olga->set_username("olga");
-        olga->set_officename("office");
-        olga->set_enabled(true);
-        olga->set_security_officer(true);
-        ASSERT_TRUE(IsOk(
-            olga->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString(passphrase_of("olga").c_str()))));
-        ASSERT_TRUE(IsOk(server_->store().add_user(*olga)));
+        add_new_officer("olga");
     }
 
     // olga's security level, key set and the office policy in one request.

@@ -9,6 +9,7 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
+#include "support/document_unique_ids.h"
 #include "support/office_test_client.h"
 #include "support/share_list_samples.h"
 
@@ -19,28 +20,6 @@
 namespace vc::test {
 namespace {
 
-constexpr std::uint32_t kDocument = 1;
-constexpr std::uint32_t kMessage = 2;
-
-// Documents are named by their header text, as the program names them by
-// name and folders; other kinds have none.
-void unique_id_of_header(std::uint32_t kind, const vellumcrest_serialized_object& header,
-                         vellumcrest_object_unique_id& out)
-{
-    out.reset();
-    if (kind != kDocument)
-        return;
-    static KeySession session;
-    out.calculate(0, session.crypto, {dynamic_cast<const front::Header&>(header).text});
-}
-
-vellumcrest_object_unique_id document_id(const std::string& name)
-{
-    vellumcrest_object_unique_id id;
-    unique_id_of_header(kDocument, front::Header(name), id);
-    return id;
-}
-
 class ObjectRequestsEndToEnd : public EndToEnd
 {
 protected:
@@ -48,30 +27,6 @@ protected:
     {
         EndToEnd::SetUp();
         add_user("dave");
-    }
-
-    // The answer (0x11, 0x12 or 0x13) to the request id.
-    static front::Event answer_to(Engine& engine, std::int32_t request_id)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const front::Event& e : engine.target.events())
-                if ((e.code == 0x11 || e.code == 0x12 || e.code == 0x13) && e.a == request_id)
-                    return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return front::Event{};
-    }
-
-    Engine& logged_in(const std::string& name)
-    {
-        Engine& made = engine();
-        vellumcrest_client_callbacks callbacks = front::callbacks(&made.target);
-        callbacks.notification = &HookedTarget::notify;
-        callbacks.unique_id = &unique_id_of_header;
-        made.client.set_callbacks(callbacks);
-        EXPECT_TRUE(made.login(port(), name)) << name;
-        made.client.unblock_notifications();
-        return made;
     }
 
     // count messages made by the engine's user with the share list; their ids.
@@ -152,13 +107,13 @@ protected:
     Engine& synchronised_again(Engine& engine, const std::string& name)
     {
         engine.end();
-        return logged_in(name);
+        return logged_in_naming_documents(name);
     }
 };
 
 TEST_F(ObjectRequestsEndToEnd, ACreatedObjectReachesItsMembersAtTheNextSynchronisationAndNobodyElse)
 {
-    Engine& alice = logged_in("alice");
+    Engine& alice = logged_in_naming_documents("alice");
     const std::vector<std::int64_t> created = create(alice,
                                                      {{"alice", share_permission::kManager},
                                                       {"bob", share_permission::kAuthor},
@@ -168,16 +123,16 @@ TEST_F(ObjectRequestsEndToEnd, ACreatedObjectReachesItsMembersAtTheNextSynchroni
     EXPECT_EQ(stored_messages(alice), created);
     for (const char* member : {"bob", "carol"}) {
         SCOPED_TRACE(member);
-        Engine& engine = logged_in(member);
+        Engine& engine = logged_in_naming_documents(member);
         EXPECT_EQ(stored_messages(engine), created);
     }
-    Engine& dave = logged_in("dave");
+    Engine& dave = logged_in_naming_documents("dave");
     EXPECT_TRUE(stored_messages(dave).empty());
 }
 
 TEST_F(ObjectRequestsEndToEnd, ALockedObjectStopsALockOfThreeAndOnlyTheOverridePermissionBreaksIt)
 {
-    Engine& alice_first = logged_in("alice");
+    Engine& alice_first = logged_in_naming_documents("alice");
     const std::vector<std::int64_t> ids = create(alice_first,
                                                  {{"alice", share_permission::kManager},
                                                   {"bob", share_permission::kAuthor},
@@ -185,7 +140,7 @@ TEST_F(ObjectRequestsEndToEnd, ALockedObjectStopsALockOfThreeAndOnlyTheOverrideP
                                                  3);
     ASSERT_EQ(ids.size(), 3u);
 
-    Engine& bob = logged_in("bob");
+    Engine& bob = logged_in_naming_documents("bob");
     std::int32_t id = -1;
     ASSERT_TRUE(bob.client.request_lock_objects({ids[1]}, id));
     ASSERT_EQ(answer_to(bob, id).code, 0x11);
@@ -199,7 +154,7 @@ TEST_F(ObjectRequestsEndToEnd, ALockedObjectStopsALockOfThreeAndOnlyTheOverrideP
     bool allowed = true;
 
     // carol may lock but not override: the office refuses her unlock.
-    Engine& carol = logged_in("carol");
+    Engine& carol = logged_in_naming_documents("carol");
     ASSERT_TRUE(carol.client.can_override_object_lock(ids[1], allowed));
     EXPECT_FALSE(allowed);
     ASSERT_TRUE(carol.client.request_unlock_objects({ids[1]}, id));
@@ -221,7 +176,7 @@ TEST_F(ObjectRequestsEndToEnd, ALockedObjectStopsALockOfThreeAndOnlyTheOverrideP
 // bob's own engine then leaves: only his entry changes, for everyone.
 TEST_F(ObjectRequestsEndToEnd, AReadersForgedUnshareChangesNothingAndTheHonestOneTakesOnlyTheReaderOff)
 {
-    Engine& alice = logged_in("alice");
+    Engine& alice = logged_in_naming_documents("alice");
     const std::vector<std::int64_t> ids = create(alice,
                                                  {{"alice", share_permission::kManager},
                                                   {"bob", share_permission::kReader},
@@ -229,7 +184,7 @@ TEST_F(ObjectRequestsEndToEnd, AReadersForgedUnshareChangesNothingAndTheHonestOn
                                                  1);
     ASSERT_EQ(ids.size(), 1u);
     const std::int64_t id = ids[0];
-    Engine& carol = logged_in("carol");
+    Engine& carol = logged_in_naming_documents("carol");
     std::unique_ptr<vellumcrest_object> stored;
     ASSERT_TRUE(IsOk(server_->store().find_object(static_cast<std::uint64_t>(id), stored)));
     ASSERT_NE(stored, nullptr);
@@ -288,7 +243,7 @@ TEST_F(ObjectRequestsEndToEnd, AReadersForgedUnshareChangesNothingAndTheHonestOn
     EXPECT_TRUE(stored->share_list().is_equal(*original));
     EXPECT_TRUE(list_of(alice)->is_equal(*original));
     EXPECT_TRUE(list_of(carol)->is_equal(*original));
-    Engine& bob = logged_in("bob");
+    Engine& bob = logged_in_naming_documents("bob");
     EXPECT_EQ(stored_messages(bob), ids);
     EXPECT_TRUE(list_of(bob)->is_equal(*original));
 
@@ -308,15 +263,15 @@ TEST_F(ObjectRequestsEndToEnd, AReadersForgedUnshareChangesNothingAndTheHonestOn
 
 TEST_F(ObjectRequestsEndToEnd, OfTwoUsersRacingToLockOneObjectExactlyOneWins)
 {
-    Engine& alice = logged_in("alice");
+    Engine& alice = logged_in_naming_documents("alice");
     const std::vector<std::int64_t> ids = create(alice,
                                                  {{"alice", share_permission::kManager},
                                                   {"bob", share_permission::kAuthor},
                                                   {"carol", share_permission::kAuthor}},
                                                  1);
     ASSERT_EQ(ids.size(), 1u);
-    Engine& bob = logged_in("bob");
-    Engine& carol = logged_in("carol");
+    Engine& bob = logged_in_naming_documents("bob");
+    Engine& carol = logged_in_naming_documents("carol");
     std::int32_t bob_id = -1;
     std::int32_t carol_id = -1;
     bool bob_sent = false;
@@ -339,7 +294,7 @@ TEST_F(ObjectRequestsEndToEnd, OfTwoUsersRacingToLockOneObjectExactlyOneWins)
 
 TEST_F(ObjectRequestsEndToEnd, UniqueIdsOfDocumentsAreKeptByTheirOwnChangesAndRefusedToOthersWithNothingSent)
 {
-    Engine& alice = logged_in("alice");
+    Engine& alice = logged_in_naming_documents("alice");
     const share_entries members{{"alice", share_permission::kManager}, {"bob", share_permission::kAuthor}};
     auto made = creations_of(members, 2, kDocument);
     for (auto& p : made->parameters)
@@ -387,20 +342,20 @@ TEST_F(ObjectRequestsEndToEnd, UniqueIdsOfDocumentsAreKeptByTheirOwnChangesAndRe
 
     // Nothing of the refused requests reached the office: bob sees the two
     // documents, the first with its new metadata.
-    Engine& bob = logged_in("bob");
+    Engine& bob = logged_in_naming_documents("bob");
     EXPECT_EQ(stored_messages(bob, kDocument), ids);
 }
 
 TEST_F(ObjectRequestsEndToEnd, AUniqueIdHeldByADocumentTheCreatorCannotSeeIsRefusedAsADuplicateAndNothingMore)
 {
-    Engine& alice = logged_in("alice");
+    Engine& alice = logged_in_naming_documents("alice");
     const std::vector<std::int64_t> kept =
         create(alice, {{"alice", share_permission::kManager}}, 1, kDocument);
     ASSERT_EQ(kept.size(), 1u);
 
     // Bob's engine knows nothing of alice's private document: the office
     // refuses his, and he learns that the id is taken, not whose or where.
-    Engine& bob = logged_in("bob");
+    Engine& bob = logged_in_naming_documents("bob");
     auto made = creations_of({{"bob", share_permission::kManager}}, 1, kDocument);
     std::int32_t id = -1;
     ASSERT_TRUE(bob.client.enqueue_create_objects(made->parameters, id));
@@ -417,7 +372,7 @@ TEST_F(ObjectRequestsEndToEnd, AUniqueIdHeldByADocumentTheCreatorCannotSeeIsRefu
 
 TEST_F(ObjectRequestsEndToEnd, FourCreationsReportProgressAndNullPrivateDataKeepsTheOthersAtTheirOwnIndex)
 {
-    Engine& alice = logged_in("alice");
+    Engine& alice = logged_in_naming_documents("alice");
     auto made = creations_of({{"alice", share_permission::kManager}}, 4);
     made->parameters[0].private_data = &made->notes[0];
     made->parameters[2].private_data = &made->notes[2];
@@ -440,7 +395,7 @@ TEST_F(ObjectRequestsEndToEnd, FourCreationsReportProgressAndNullPrivateDataKeep
 
 TEST_F(ObjectRequestsEndToEnd, DeleteRemovesExactlyTheIdsGivenForEveryMember)
 {
-    Engine& alice = logged_in("alice");
+    Engine& alice = logged_in_naming_documents("alice");
     const std::vector<std::int64_t> ids =
         create(alice, {{"alice", share_permission::kManager}, {"bob", share_permission::kReader}}, 4);
     ASSERT_EQ(ids.size(), 4u);
@@ -449,13 +404,13 @@ TEST_F(ObjectRequestsEndToEnd, DeleteRemovesExactlyTheIdsGivenForEveryMember)
     EXPECT_EQ(answer_to(alice, id).code, 0x11);
     const std::vector<std::int64_t> kept{ids[1], ids[3]};
     EXPECT_EQ(stored_messages(alice), kept);
-    Engine& bob = logged_in("bob");
+    Engine& bob = logged_in_naming_documents("bob");
     EXPECT_EQ(stored_messages(bob), kept);
 }
 
 TEST_F(ObjectRequestsEndToEnd, StoppingTheSessionDuringACreateSendsNothing)
 {
-    Engine& alice = logged_in("alice");
+    Engine& alice = logged_in_naming_documents("alice");
     auto made = creations_of({{"alice", share_permission::kManager}, {"bob", share_permission::kReader}}, 60);
     // The session stops at the first progress report, within the request.
     std::atomic<bool> stopping{false};
@@ -474,7 +429,7 @@ TEST_F(ObjectRequestsEndToEnd, StoppingTheSessionDuringACreateSendsNothing)
     EXPECT_LT(progress(alice).size(), made->parameters.size());
     for (const front::Event& e : alice.target.events())
         EXPECT_FALSE((e.code == 0x11 || e.code == 0x12) && e.a == id) << e.code;
-    Engine& bob = logged_in("bob");
+    Engine& bob = logged_in_naming_documents("bob");
     EXPECT_TRUE(stored_messages(bob).empty());
 }
 

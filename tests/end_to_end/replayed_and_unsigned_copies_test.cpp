@@ -83,14 +83,6 @@ private:
 class ReplayedAndUnsignedCopies : public EndToEnd
 {
 protected:
-    Engine& logged_in(const std::string& name)
-    {
-        Engine& made = engine();
-        EXPECT_TRUE(made.login(port(), name)) << name;
-        made.client.unblock_notifications();
-        return made;
-    }
-
     void login_again(Engine& engine, const std::string& name)
     {
         engine.end();

@@ -27,14 +27,6 @@ using front::Event;
 class ShareListChangesOnline : public EndToEnd
 {
 protected:
-    Engine& logged_in(const std::string& name)
-    {
-        Engine& made = engine();
-        EXPECT_TRUE(made.login(port(), name)) << name;
-        made.client.unblock_notifications();
-        return made;
-    }
-
     // True once the condition holds, false when it did not within 10 s.
     template <typename Condition> static bool eventually(Condition condition)
     {
@@ -44,21 +36,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         return condition();
-    }
-
-    // The answer (0x11 or 0x12) to the request id.
-    static Event answer_to(Engine& engine, std::int32_t request_id)
-    {
-        Event found;
-        eventually([&] {
-            for (const Event& e : engine.target.events())
-                if ((e.code == 0x11 || e.code == 0x12) && e.a == request_id) {
-                    found = e;
-                    return true;
-                }
-            return false;
-        });
-        return found;
     }
 
     static std::size_t posted(Engine& engine, std::int32_t code)

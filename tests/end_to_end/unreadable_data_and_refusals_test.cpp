@@ -67,18 +67,6 @@ protected:
         return office != nullptr ? office->key_expiry_months : -200;
     }
 
-    // The answer (0x11 or 0x12) to the request id.
-    static front::Event answer_to(Engine& engine, std::int32_t request_id)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const front::Event& e : engine.target.events())
-                if ((e.code == 0x11 || e.code == 0x12) && e.a == request_id)
-                    return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return front::Event{};
-    }
-
     std::unique_ptr<vellumcrest_user> olga_;
 };
 

@@ -28,26 +28,7 @@ protected:
         EndToEnd::SetUp();
         // olga as the office makes her: a name, a pass phrase, officer at
         // office level, no security level and no keys yet.
-        auto olga = std::make_unique<vellumcrest_user>();
-        olga->set_username("olga");
-        olga->set_officename("office");
-        olga->set_enabled(true);
-        olga->set_security_officer(true);
-        ASSERT_TRUE(IsOk(
-            olga->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString(passphrase_of("olga").c_str()))));
-        ASSERT_TRUE(IsOk(server_->store().add_user(*olga)));
-    }
-
-    // The answer (0x11 or 0x12, or 0x14) to the request id.
-    static front::Event answer_to(Engine& engine, std::int32_t request_id)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const front::Event& e : engine.target.events())
-                if ((e.code == 0x11 || e.code == 0x12 || e.code == 0x14) && e.a == request_id)
-                    return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return front::Event{};
+        add_new_officer("olga");
     }
 
     // olga's first login: security level, key set, own pass phrase and the
@@ -78,18 +59,53 @@ protected:
         Engine& agent = engine();
         ASSERT_TRUE(agent.login(port(), agent_name));
         agent.client.unblock_notifications();
-        std::int32_t id = -1;
-        ASSERT_TRUE(agent.client.request_get_user_key_recovery_material("bob", 0, id));
-        const front::Event material = answer_to(agent, id);
-        ASSERT_EQ(material.code, 0x11);
         std::unique_ptr<vellumcrest_client_request_data> data;
-        ASSERT_TRUE(agent.client.pop_request_data(material.b, data));
-        ASSERT_NE(data->user, nullptr);
+        ASSERT_NO_FATAL_FAILURE(fetch_recovery_material_of_bob(agent, 0, data));
         ASSERT_TRUE(agent.client.disclose_account_recovery_split(*data->user, {"olga"}, now));
         tamper(*data->user);
+        std::int32_t id = -1;
         ASSERT_TRUE(agent.client.request_disclose_user_key_recovery_material(*data->user, id));
         EXPECT_EQ(answer_to(agent, id), (front::Event{0x11, id, -1}));
         agent.end();
+    }
+
+    // bob's record with his recovery material as the engine's user may see
+    // it, asked for against his record's timestamp (0: any).
+    static void fetch_recovery_material_of_bob(Engine& engine, std::int64_t timestamp,
+                                               std::unique_ptr<vellumcrest_client_request_data>& data)
+    {
+        std::int32_t id = -1;
+        ASSERT_TRUE(engine.client.request_get_user_key_recovery_material("bob", timestamp, id));
+        const front::Event material = answer_to(engine, id);
+        ASSERT_EQ(material.code, 0x11);
+        ASSERT_TRUE(engine.client.pop_request_data(material.b, data));
+        ASSERT_NE(data->user, nullptr);
+    }
+
+    // bob names the agents, two of them enough, at the time now.
+    void enrol_bob_in_account_recovery(const std::vector<std::string>& agents, std::int64_t now)
+    {
+        Engine& bob = engine();
+        ASSERT_TRUE(bob.login(port(), "bob"));
+        bob.client.unblock_notifications();
+        std::unique_ptr<vellumcrest_user> record;
+        ASSERT_TRUE(bob.client.get_current_user(record));
+        ASSERT_TRUE(bob.client.enroll_in_account_recovery(*record, 2, 3, agents, now));
+        ASSERT_TRUE(record->is_enrolled_in_account_recovery());
+        std::int32_t id = -1;
+        ASSERT_TRUE(bob.client.request_modify_current_user(*record, id));
+        EXPECT_EQ(answer_to(bob, id), (front::Event{0x11, id, -1}));
+        bob.end();
+    }
+
+    // A new engine of bob's logs in with the pass phrase his recovery set.
+    void expect_bob_logs_in_with(const char* passphrase)
+    {
+        Engine& bob = engine();
+        ASSERT_TRUE(bob.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, bob.folder.path().string(),
+                                    false, "bob", "office", ObfuscatedString(passphrase)));
+        ASSERT_TRUE(bob.client.start_online());
+        EXPECT_TRUE(bob.target.wait_for(0x0f));
     }
 
     static void expect_office_policy(Engine& engine, std::int32_t key_expiry_months)
@@ -367,27 +383,19 @@ TEST_F(UserRequestsEndToEnd, APasswordResetEnrolsRedistributesRecoversAndTheUser
     // olga takes bob's recovery material and recovers with his answers.
     std::unique_ptr<vellumcrest_user> bob_at_olga;
     ASSERT_TRUE(olga.client.get_local_user_info("bob", bob_at_olga));
-    std::int32_t id = -1;
-    ASSERT_TRUE(olga.client.request_get_user_key_recovery_material("bob", bob_at_olga->get_timestamp(), id));
-    const front::Event material = answer_to(olga, id);
-    ASSERT_EQ(material.code, 0x11);
     std::unique_ptr<vellumcrest_client_request_data> data;
-    ASSERT_TRUE(olga.client.pop_request_data(material.b, data));
-    ASSERT_NE(data->user, nullptr);
+    ASSERT_NO_FATAL_FAILURE(fetch_recovery_material_of_bob(olga, bob_at_olga->get_timestamp(), data));
     std::vector<ObfuscatedString> asked;
     ASSERT_TRUE(olga.client.get_password_reset_questions(*data->user, asked));
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].Compare("first pet?"), 0);
     ASSERT_TRUE(olga.client.recover_user_encryption_master_key_by_password_reset(
         *data->user, asked, answers, ObfuscatedString("bob's new pass phrase")));
+    std::int32_t id = -1;
     ASSERT_TRUE(olga.client.request_recover_user_key(*data->user, id));
     EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
 
-    Engine& bob = engine();
-    ASSERT_TRUE(bob.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, bob.folder.path().string(), false,
-                                "bob", "office", ObfuscatedString("bob's new pass phrase")));
-    ASSERT_TRUE(bob.client.start_online());
-    EXPECT_TRUE(bob.target.wait_for(0x0f));
+    expect_bob_logs_in_with("bob's new pass phrase");
 }
 
 TEST_F(UserRequestsEndToEnd, AnAccountRecoveryWithTwoOfThreeAgentsLetsTheUserLogInWithTheNewPassPhrase)
@@ -397,57 +405,22 @@ TEST_F(UserRequestsEndToEnd, AnAccountRecoveryWithTwoOfThreeAgentsLetsTheUserLog
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
 
     // bob names alice, carol and olga as agents, two of them enough.
-    {
-        Engine& bob = engine();
-        ASSERT_TRUE(bob.login(port(), "bob"));
-        bob.client.unblock_notifications();
-        std::unique_ptr<vellumcrest_user> record;
-        ASSERT_TRUE(bob.client.get_current_user(record));
-        ASSERT_TRUE(bob.client.enroll_in_account_recovery(*record, 2, 3, {"alice", "carol", "olga"}, now));
-        ASSERT_TRUE(record->is_enrolled_in_account_recovery());
-        std::int32_t id = -1;
-        ASSERT_TRUE(bob.client.request_modify_current_user(*record, id));
-        EXPECT_EQ(answer_to(bob, id), (front::Event{0x11, id, -1}));
-        bob.end();
-    }
+    ASSERT_NO_FATAL_FAILURE(enrol_bob_in_account_recovery({"alice", "carol", "olga"}, now));
 
     // Two agents disclose their splits to olga, who coordinates.
-    for (const char* agent_name : {"alice", "carol"}) {
-        SCOPED_TRACE(agent_name);
-        Engine& agent = engine();
-        ASSERT_TRUE(agent.login(port(), agent_name));
-        agent.client.unblock_notifications();
-        std::int32_t id = -1;
-        ASSERT_TRUE(agent.client.request_get_user_key_recovery_material("bob", 0, id));
-        const front::Event material = answer_to(agent, id);
-        ASSERT_EQ(material.code, 0x11);
-        std::unique_ptr<vellumcrest_client_request_data> data;
-        ASSERT_TRUE(agent.client.pop_request_data(material.b, data));
-        ASSERT_NE(data->user, nullptr);
-        ASSERT_TRUE(agent.client.disclose_account_recovery_split(*data->user, {"olga"}, now));
-        ASSERT_TRUE(agent.client.request_disclose_user_key_recovery_material(*data->user, id));
-        EXPECT_EQ(answer_to(agent, id), (front::Event{0x11, id, -1}));
-        agent.end();
-    }
+    for (const char* agent_name : {"alice", "carol"})
+        ASSERT_NO_FATAL_FAILURE(disclose_to_olga(agent_name, now, [](vellumcrest_user&) {}));
 
-    std::int32_t id = -1;
-    ASSERT_TRUE(olga.client.request_get_user_key_recovery_material("bob", 0, id));
-    const front::Event material = answer_to(olga, id);
-    ASSERT_EQ(material.code, 0x11);
     std::unique_ptr<vellumcrest_client_request_data> data;
-    ASSERT_TRUE(olga.client.pop_request_data(material.b, data));
-    ASSERT_NE(data->user, nullptr);
+    ASSERT_NO_FATAL_FAILURE(fetch_recovery_material_of_bob(olga, 0, data));
     vellumcrest_account_recovery_outcome outcome;
     ASSERT_TRUE(olga.client.recover_user_encryption_master_key_by_account_recovery(
         *data->user, ObfuscatedString("bob recovered pass phrase"), outcome));
+    std::int32_t id = -1;
     ASSERT_TRUE(olga.client.request_recover_user_key(*data->user, id));
     EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
 
-    Engine& bob = engine();
-    ASSERT_TRUE(bob.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, bob.folder.path().string(), false,
-                                "bob", "office", ObfuscatedString("bob recovered pass phrase")));
-    ASSERT_TRUE(bob.client.start_online());
-    EXPECT_TRUE(bob.target.wait_for(0x0f));
+    expect_bob_logs_in_with("bob recovered pass phrase");
 }
 
 // alice's modified client sends carol's disclosure as her own: the two
@@ -458,18 +431,7 @@ TEST_F(UserRequestsEndToEnd, AnAgentsCopyOfAnotherAgentsShareDoesNotBlockTheReco
     Engine& olga = engine();
     officer_first_login(olga, -1);
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
-    {
-        Engine& bob = engine();
-        ASSERT_TRUE(bob.login(port(), "bob"));
-        bob.client.unblock_notifications();
-        std::unique_ptr<vellumcrest_user> record;
-        ASSERT_TRUE(bob.client.get_current_user(record));
-        ASSERT_TRUE(bob.client.enroll_in_account_recovery(*record, 2, 3, {"alice", "carol", "dave"}, now));
-        std::int32_t id = -1;
-        ASSERT_TRUE(bob.client.request_modify_current_user(*record, id));
-        EXPECT_EQ(answer_to(bob, id), (front::Event{0x11, id, -1}));
-        bob.end();
-    }
+    ASSERT_NO_FATAL_FAILURE(enrol_bob_in_account_recovery({"alice", "carol", "dave"}, now));
     const auto honest = [](vellumcrest_user&) {};
     disclose_to_olga("carol", now, honest);
     ASSERT_FALSE(HasFatalFailure());
@@ -484,27 +446,19 @@ TEST_F(UserRequestsEndToEnd, AnAgentsCopyOfAnotherAgentsShareDoesNotBlockTheReco
     disclose_to_olga("dave", now, honest);
     ASSERT_FALSE(HasFatalFailure());
 
-    std::int32_t id = -1;
-    ASSERT_TRUE(olga.client.request_get_user_key_recovery_material("bob", 0, id));
-    const front::Event material = answer_to(olga, id);
-    ASSERT_EQ(material.code, 0x11);
     std::unique_ptr<vellumcrest_client_request_data> data;
-    ASSERT_TRUE(olga.client.pop_request_data(material.b, data));
-    ASSERT_NE(data->user, nullptr);
+    ASSERT_NO_FATAL_FAILURE(fetch_recovery_material_of_bob(olga, 0, data));
     vellumcrest_account_recovery_outcome outcome;
     ASSERT_TRUE(IsOk(olga.client.recover_user_encryption_master_key_by_account_recovery(
         *data->user, ObfuscatedString("bob recovered pass phrase"), outcome)));
     EXPECT_EQ(outcome.failed_agents, (std::vector<std::string>{"alice", "carol"}));
     const std::string explained = outcome.explanation([](const std::string& name) { return name; });
     EXPECT_NE(explained.find("alice and carol sent the same share"), std::string::npos) << explained;
+    std::int32_t id = -1;
     ASSERT_TRUE(olga.client.request_recover_user_key(*data->user, id));
     EXPECT_EQ(answer_to(olga, id), (front::Event{0x11, id, -1}));
 
-    Engine& bob = engine();
-    ASSERT_TRUE(bob.client.open(0, "", 0, "", "", "127.0.0.1", port(), 30, bob.folder.path().string(), false,
-                                "bob", "office", ObfuscatedString("bob recovered pass phrase")));
-    ASSERT_TRUE(bob.client.start_online());
-    EXPECT_TRUE(bob.target.wait_for(0x0f));
+    expect_bob_logs_in_with("bob recovered pass phrase");
 }
 
 } // namespace

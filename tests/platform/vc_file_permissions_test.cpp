@@ -1,5 +1,6 @@
 #include "platform/vc_file.h"
 
+#include "support/pass_through_file_system.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -57,57 +58,8 @@ namespace {
 
 // The real file system with the path-walking open_beneath of the base class,
 // as a double that does not override it gets.
-class PathWalkingFileSystem final : public vc::platform::FileSystem
+class PathWalkingFileSystem final : public vc::test::PassThroughFileSystem
 {
-public:
-    int open(const std::string& path, const vc::platform::OpenOptions& options,
-             vc::platform::File& out) override
-    {
-        return real().open(path, options, out);
-    }
-    int read_at(const vc::platform::File& file, std::uint64_t offset, void* buffer, std::size_t count,
-                std::size_t& bytes_read) override
-    {
-        return real().read_at(file, offset, buffer, count, bytes_read);
-    }
-    int write_at(const vc::platform::File& file, std::uint64_t offset, const void* data,
-                 std::size_t count) override
-    {
-        return real().write_at(file, offset, data, count);
-    }
-    int size(const vc::platform::File& file, std::uint64_t& out) override { return real().size(file, out); }
-    int truncate(const vc::platform::File& file, std::uint64_t size) override
-    {
-        return real().truncate(file, size);
-    }
-    int sync(const vc::platform::File& file) override { return real().sync(file); }
-    int rename(const std::string& from, const std::string& to, bool replace) override
-    {
-        return real().rename(from, to, replace);
-    }
-    int remove(const std::string& path) override { return real().remove(path); }
-    int sync_directory(const std::string& path) override { return real().sync_directory(path); }
-    int create_directory(const std::string& path) override { return real().create_directory(path); }
-    int remove_directory(const std::string& path) override { return real().remove_directory(path); }
-    int list_directory(const std::string& path, std::vector<vc::platform::DirectoryEntry>& out) override
-    {
-        return real().list_directory(path, out);
-    }
-    int status(const std::string& path, vc::platform::EntryStatus& out) override
-    {
-        return real().status(path, out);
-    }
-    int read_link(const std::string& path, std::string& target) override
-    {
-        return real().read_link(path, target);
-    }
-    int create_link(const std::string& target, const std::string& path) override
-    {
-        return real().create_link(target, path);
-    }
-
-private:
-    static vc::platform::FileSystem& real() { return vc::platform::real_file_system(); }
 };
 
 TEST(FilePermissions, OpenBeneathMakesFoldersOneLevelAtATimeAndNeverFollowsALink)

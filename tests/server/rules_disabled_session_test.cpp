@@ -5,6 +5,7 @@
 #include "engine/objects/users/vellumcrest_user_activity.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/protocol/messages/vellumcrest_messages_chat.h"
+#include "office_on_loopback.h"
 #include "office_rules_fixture.h"
 #include "server/net/office_server.h"
 #include "support/office_chat_shape.h"
@@ -145,33 +146,19 @@ TEST_F(DisabledSessions, ASessionWhoseUserIsDisabledInTheStoreHearsNothingMore)
 // The same over the office's socket: the disabled user's connection gets
 // its goodbye and closes, and alice learns that bob left the chat and went
 // offline.
-class DisabledOverTheWire : public ::testing::Test
+class DisabledOverTheWire : public vc::test::OfficeOnLoopback
 {
 protected:
     DisabledOverTheWire()
     {
-        EXPECT_TRUE(IsOk(vc::office::office_server::start_in_memory("office", {}, server_)));
         alice_ = vc::test::make_office_user(keys_.crypto, "alice", vc::test::kAlicePassphrase);
         alice_->set_security_officer(true);
         alice_->set_security_level(0);
         alice_->make_key_set(keys_.crypto, -1);
         EXPECT_TRUE(IsOk(server_->store().add_user(*alice_)));
-        auto bob = vc::test::make_office_user(keys_.crypto, "bob", vc::test::kBobPassphrase);
-        EXPECT_TRUE(IsOk(server_->store().add_user(*bob)));
-        vc::office::office_session_settings settings = server_->settings();
-        settings.greeting.transport_security_level = 0;
-        EXPECT_TRUE(IsOk(server_->set_settings(settings)));
+        add_office_user("bob", vc::test::kBobPassphrase);
     }
 
-    std::unique_ptr<vc::test::office_test_client> login(const char* user, const char* passphrase)
-    {
-        auto client = std::make_unique<vc::test::office_test_client>(server_->port());
-        EXPECT_TRUE(client->handshake_and_login("office", user, passphrase)) << user;
-        return client;
-    }
-
-    vc::test::KeySession keys_;
-    std::unique_ptr<vc::office::office_server> server_;
     std::unique_ptr<vellumcrest_user> alice_;
 };
 
@@ -181,11 +168,7 @@ TEST_F(DisabledOverTheWire, TheDisabledUsersConnectionClosesAtOnce)
     auto bob = login("bob", vc::test::kBobPassphrase);
     ASSERT_TRUE(alice->receive_as<msg_sn_user_activity>()) << "bob's login";
 
-    msg_cr_open_chat open;
-    open.request_id = bob->next_request_id();
-    open.session = vc::test::unsigned_chat("bob", {"alice", "bob"});
-    ASSERT_TRUE(bob->send(open));
-    auto opened = bob->receive_as<msg_sr_open_chat>();
+    auto opened = open_chat_of_alice_and_bob(*bob, "bob");
     ASSERT_TRUE(opened && opened->success);
     ASSERT_TRUE(alice->receive_as<msg_sn_open_chat>());
 

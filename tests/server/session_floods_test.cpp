@@ -7,6 +7,7 @@
 #include "engine/protocol/messages/vellumcrest_messages_login.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "engine/protocol/messages/vellumcrest_msg_catalogue.h"
+#include "office_on_loopback.h"
 #include "office_store_fixtures.h"
 #include "server/net/office_server.h"
 #include "support/log_capture.h"
@@ -31,22 +32,12 @@ namespace session_floods_test {
 
 using vc::test::IsOk;
 using vc::test::office_test_client;
+using vc::test::wait_until;
 using bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
 constexpr const char* kAlice = "alice pass phrase";
 constexpr const char* kBob = "bob pass phrase";
-
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 std::size_t count_logged(const vc::test::LogCapture& log, const std::string& fragment)
 {
@@ -161,29 +152,15 @@ template <class Answer> std::unique_ptr<Answer> answer_past_notices(office_test_
     }
 }
 
-class OfficeFloods : public ::testing::Test
+class OfficeFloods : public vc::test::OfficeOnLoopback
 {
 protected:
     OfficeFloods()
     {
-        EXPECT_TRUE(IsOk(vc::office::office_server::start_in_memory("office", {}, server_)));
-        for (auto [name, passphrase] : {std::pair{"alice", kAlice}, std::pair{"bob", kBob}}) {
-            auto user = vc::test::make_office_user(keys_.crypto, name, passphrase);
-            EXPECT_TRUE(IsOk(server_->store().add_user(*user)));
-        }
-        settings_ = server_->settings();
-        settings_.greeting.transport_security_level = 0;
+        add_office_user("alice", kAlice);
+        add_office_user("bob", kBob);
         settings_.greeting.keep_alive_seconds = 600;
         apply();
-    }
-
-    void apply() { ASSERT_TRUE(IsOk(server_->set_settings(settings_))); }
-
-    std::unique_ptr<office_test_client> login(const char* user, const char* passphrase)
-    {
-        auto client = std::make_unique<office_test_client>(server_->port());
-        EXPECT_TRUE(client->handshake_and_login("office", user, passphrase)) << user;
-        return client;
     }
 
     // Connects from `from` and waits until the office has taken the
@@ -209,28 +186,16 @@ protected:
         request.user_name = user;
         return client.send(request) && client.receive_as<msg_sr_login>() != nullptr;
     }
-
-    static bool synchronise(office_test_client& client)
-    {
-        msg_cr_sync_users request;
-        request.request_id = client.next_request_id();
-        if (!client.send(request))
-            return false;
-        std::unique_ptr<msg_sr_sync_users> response = client.receive_as<msg_sr_sync_users>();
-        return response != nullptr && response->success && response->complete;
-    }
-
-    vc::test::KeySession keys_;
-    std::unique_ptr<vc::office::office_server> server_;
-    vc::office::office_session_settings settings_;
 };
 
 TEST_F(OfficeFloods, AConnectionThatDoesNotLogInIsClosedAtTheLoginDeadlineWhateverItSends)
 {
-    settings_.login_deadline = 300ms;
+    // Bob logs in first: a pass phrase's proof on a busy machine can take
+    // longer than the short deadline, which holds only for later connections.
+    auto served = login("bob", kBob);
+    settings_.login_deadline = 1s;
     apply();
     vc::test::LogCapture log;
-    auto served = login("bob", kBob);
     office_test_client lingering(server_->port());
     ASSERT_TRUE(lingering.handshake());
     // A keep-alive packet every few milliseconds: activity, but no login.
@@ -242,8 +207,8 @@ TEST_F(OfficeFloods, AConnectionThatDoesNotLogInIsClosedAtTheLoginDeadlineWhatev
     }
     EXPECT_TRUE(closed);
     EXPECT_TRUE(lingering.wait_for_close());
-    EXPECT_TRUE(wait_until([&] { return count_logged(log, "not logged in within 300 ms") == 1; }));
-    EXPECT_TRUE(synchronise(*served)) << "logged in before the deadline passed: served";
+    EXPECT_TRUE(wait_until([&] { return count_logged(log, "not logged in within 1 s") == 1; }));
+    EXPECT_TRUE(synchronise(*served)) << "logged in before the deadline was set: served";
 }
 
 TEST_F(OfficeFloods, APartialMessageBeyondTheLoginInputLimitClosesTheConnection)
@@ -441,11 +406,7 @@ TEST_F(OfficeFloods, AReceiverThatNeverReadsIsDroppedPastItsOutputLimitAndTheSen
     auto bob = login("bob", kBob);
     ASSERT_TRUE(alice->receive_as<msg_sn_user_activity>()) << "bob's login";
 
-    msg_cr_open_chat open;
-    open.request_id = alice->next_request_id();
-    open.session = vc::test::unsigned_chat("alice", {"alice", "bob"});
-    ASSERT_TRUE(alice->send(open));
-    auto opened = alice->receive_as<msg_sr_open_chat>();
+    auto opened = open_chat_of_alice_and_bob(*alice, "alice");
     ASSERT_TRUE(opened && opened->success);
 
     // Bob reads nothing from here on; the socket buffers fill first. The

@@ -8,6 +8,7 @@
 #include "engine/protocol/messages/vellumcrest_messages_objects.h"
 #include "engine/protocol/messages/vellumcrest_messages_users.h"
 #include "engine/protocol/transport/vellumcrest_unencrypted_package.h"
+#include "office_on_loopback.h"
 #include "office_store_fixtures.h"
 #include "server/net/office_serve.h"
 #include "server/net/office_server.h"
@@ -29,22 +30,12 @@ namespace {
 
 using vc::test::IsOk;
 using vc::test::office_test_client;
+using vc::test::wait_until;
 using bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
 constexpr const char* kAlice = "alice pass phrase";
 constexpr const char* kBob = "bob pass phrase";
-
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 bool logged(const vc::test::LogCapture& log, const std::string& fragment)
 {
@@ -54,43 +45,21 @@ bool logged(const vc::test::LogCapture& log, const std::string& fragment)
     return false;
 }
 
-class OfficeServer : public ::testing::Test
+vc::office::office_server_options recording_client_messages()
+{
+    vc::office::office_server_options options;
+    options.record_client_messages = true;
+    return options;
+}
+
+class OfficeServer : public vc::test::OfficeOnLoopback
 {
 protected:
-    OfficeServer()
+    OfficeServer() : OfficeOnLoopback(recording_client_messages())
     {
-        vc::office::office_server_options options;
-        options.record_client_messages = true;
-        EXPECT_TRUE(IsOk(vc::office::office_server::start_in_memory("office", options, server_)));
-        for (auto [name, passphrase] : {std::pair{"alice", kAlice}, std::pair{"bob", kBob}}) {
-            auto user = vc::test::make_office_user(keys_.crypto, name, passphrase);
-            EXPECT_TRUE(IsOk(server_->store().add_user(*user)));
-        }
-        vc::office::office_session_settings settings = server_->settings();
-        settings.greeting.transport_security_level = 0;
-        EXPECT_TRUE(IsOk(server_->set_settings(settings)));
+        add_office_user("alice", kAlice);
+        add_office_user("bob", kBob);
     }
-
-    std::unique_ptr<office_test_client> login(const char* user, const char* passphrase)
-    {
-        auto client = std::make_unique<office_test_client>(server_->port());
-        EXPECT_TRUE(client->handshake_and_login("office", user, passphrase)) << user;
-        return client;
-    }
-
-    // One complete users step; true when it worked.
-    static bool synchronise(office_test_client& client)
-    {
-        msg_cr_sync_users request;
-        request.request_id = client.next_request_id();
-        if (!client.send(request))
-            return false;
-        std::unique_ptr<msg_sr_sync_users> response = client.receive_as<msg_sr_sync_users>();
-        return response != nullptr && response->success && response->complete;
-    }
-
-    vc::test::KeySession keys_;
-    std::unique_ptr<vc::office::office_server> server_;
 };
 
 TEST_F(OfficeServer, ServesLoginAndSynchronisationOverTheWire)
@@ -534,11 +503,7 @@ TEST_F(OfficeServer, ChatsAndPresenceTravelOverTheWireAndADroppedClientLeaves)
     auto bob = login("bob", kBob);
     EXPECT_TRUE(alice->receive_as<msg_sn_user_activity>()) << "bob's login";
 
-    msg_cr_open_chat open;
-    open.request_id = alice->next_request_id();
-    open.session = vc::test::unsigned_chat("alice", {"alice", "bob"});
-    ASSERT_TRUE(alice->send(open));
-    auto opened = alice->receive_as<msg_sr_open_chat>();
+    auto opened = open_chat_of_alice_and_bob(*alice, "alice");
     ASSERT_TRUE(opened && opened->success);
     auto invited = bob->receive_as<msg_sn_open_chat>();
     ASSERT_TRUE(invited && invited->session);

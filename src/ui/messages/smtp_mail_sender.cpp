@@ -3,11 +3,13 @@
 #include "ui/messages/mail/mime_message.h"
 #include "ui/messages/mail/smtp_send_job.h"
 #include "ui/messages/mail/smtp_server_address.h"
-#include "ui/shell/dialogs/input_blocker.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
+
+#include <optional>
 
 namespace vc::messages {
 
@@ -33,7 +35,7 @@ vc::Status SmtpMailSender::Send(const vc::shell::MailMessage& message)
         return vc::Status::ok();
     if (result.cancelled) {
         (void)vc::refuse("SmtpMailSender::Send", "cancelled by the user");
-        return vc::Status::refused(CancelledText());
+        return vc::Status::refused(CancelledText(result));
     }
     // The log gets one line; the caller shows the whole text.
     (void)vc::refuse("SmtpMailSender::Send", result.error_text);
@@ -52,37 +54,69 @@ std::unique_ptr<SmtpSending> SmtpMailSender::StartSend(std::unique_ptr<vc::mail:
 
 vc::mail::SmtpSendResult SmtpMailSender::SendAndWait(std::unique_ptr<vc::mail::CMailMessage> mail)
 {
-    const WaitCursor wait(indicator_);
     vc::mail::SmtpSendResult result;
-    QEventLoop loop;
-    const std::unique_ptr<SmtpSending> sending =
-        StartSend(std::move(mail), [&](const vc::mail::SmtpSendResult& ended) {
-            result = ended;
-            loop.quit();
-        });
-    // Unseen at first, as a modal window would be: a short send shows nothing.
-    auto no_input = std::make_unique<InputBlocker>();
-    // A window of its own: a parent could be deleted under this wait.
+    // One wait at a time: a send asked for from inside this wait's loop
+    // would hold the first wait under its own until it ended.
+    if (waiting_ != nullptr) {
+        result.error_text = kAnotherSendWaitsText;
+        return result;
+    }
+    std::optional<WaitCursor> wait;
+    wait.emplace(indicator_);
+    // A window of its own, modal to nothing: the rest of the program keeps
+    // working meanwhile, and a parent could be deleted under this wait. It
+    // does not keep the program running once its other windows are closed.
     QProgressDialog progress(QStringLiteral("Sending the email..."), QStringLiteral("Cancel"), 0, 0);
     progress.setWindowTitle(QStringLiteral("Vellumcrest"));
-    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setWindowModality(Qt::NonModal);
+    progress.setAttribute(Qt::WA_QuitOnClose, false);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     progress.reset(); // no showing of its own: the timer below decides
+    QTimer show_delay;
+    show_delay.setSingleShot(true);
+    QEventLoop loop;
+    bool ended = false;
+    const std::unique_ptr<SmtpSending> sending =
+        StartSend(std::move(mail), [&](const vc::mail::SmtpSendResult& end) {
+            result = end;
+            ended = true;
+            // The wait shows no more, even while a window opened meanwhile
+            // holds this wait's loop under its own.
+            show_delay.stop();
+            wait.reset();
+            progress.hide();
+            loop.quit();
+        });
+    waiting_ = sending.get();
     // Cancel, Escape and closing the window all cancel the send.
     QObject::connect(&progress, &QProgressDialog::canceled, sending.get(), [&sending] { sending->Cancel(); });
     QObject::connect(&progress, &QDialog::rejected, sending.get(), [&sending] { sending->Cancel(); });
-    QTimer show_delay;
-    show_delay.setSingleShot(true);
+    // The program's end leaves no send behind.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, sending.get(),
+                     [&sending] { sending->Cancel(); });
     QObject::connect(&show_delay, &QTimer::timeout, &progress, [&] {
-        no_input.reset();
+        // A short send shows only the wait cursor; a long one shows its
+        // progress instead.
+        wait.reset();
         progress.setRange(0, 0);
         progress.show();
     });
     show_delay.start(kSmtpProgressShowDelayMilliseconds);
-    if (!sending->Ended())
+    if (!ended)
         loop.exec();
+    waiting_ = nullptr;
+    // Left early by the program's end: the send is cancelled as the sending
+    // object goes.
+    if (!ended)
+        result.cancelled = true;
     return result;
+}
+
+void SmtpMailSender::CancelWaitingSend()
+{
+    if (waiting_ != nullptr)
+        waiting_->Cancel();
 }
 
 } // namespace vc::messages

@@ -5,10 +5,12 @@
 //
 // StartSend leaves the waiting to the window that asked: it shows the send
 // and its cancel itself, and the rest of the program keeps working. Send (the
-// new-user mail, whose caller waits for the answer) waits in a local event
-// loop under the wait cursor: for its first second no input reaches any
-// window (a second click on the button that sent would send the mail twice),
-// then a progress window with Cancel shows, modal, and closing it cancels.
+// new-user mail, whose caller waits for the answer, once the user manager has
+// closed) waits in a local event loop: under the wait cursor for its first
+// second, then with a progress window of its own whose Cancel, or closing
+// it, cancels. Nothing is modal: the rest of the program keeps working. One
+// Send waits at a time; another asked for meanwhile is refused at once, so
+// waits never stack and nothing is sent twice.
 // Plain SMTP protects nothing it carries, so callers give it no secrets.
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/messages/mail/mail_message.h"
@@ -25,6 +27,8 @@ namespace vc::messages {
 
 // How long Send waits unseen before its progress window shows.
 inline constexpr int kSmtpProgressShowDelayMilliseconds = 1000;
+// The error text of a Send asked for while another waits.
+inline constexpr const char* kAnotherSendWaitsText = "Another email is still being sent";
 
 class SmtpMailSender final : public vc::shell::MailSender
 {
@@ -47,8 +51,17 @@ public:
     std::unique_ptr<SmtpSending> StartSend(std::unique_ptr<vc::mail::CMailMessage> mail,
                                            SmtpSending::EndHandler on_end);
 
-    // The text a cancelled send leaves.
-    static const char* CancelledText() { return "The email was not sent: sending was cancelled."; }
+    // Cancels the send that Send waits for, if any (the program closes).
+    void CancelWaitingSend();
+
+    // The text a cancelled send leaves: one cancelled after the whole
+    // message went out may still have reached its recipient.
+    static const char* CancelledText(const vc::mail::SmtpSendResult& result)
+    {
+        return result.data_ended ? "Sending was cancelled after the whole email had gone to the server: "
+                                   "it may have been sent."
+                                 : "The email was not sent: sending was cancelled.";
+    }
 
 private:
     vc::mail::SmtpSendResult SendAndWait(std::unique_ptr<vc::mail::CMailMessage> mail);
@@ -57,6 +70,8 @@ private:
     int port_;
     vc::mail::SmtpTimeouts timeouts_;
     WaitIndicator& indicator_;
+    // The send Send waits for.
+    SmtpSending* waiting_ = nullptr;
 };
 
 } // namespace vc::messages

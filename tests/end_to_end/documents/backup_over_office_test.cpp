@@ -130,17 +130,10 @@ protected:
     // How many documents of that name the window's engine holds.
     static std::size_t DocumentsNamed(UserWindow& window, const std::string& name)
     {
-        std::vector<std::int64_t> ids;
-        EXPECT_TRUE(window.client().get_object_ids(1, ids));
         std::size_t count = 0;
-        for (const std::int64_t id : ids) {
-            vellumcrest_object_info info;
-            if (!window.client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info) ||
-                !info.has(vellumcrest_object_info::kHeaderObject))
-                continue;
-            const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
-            count += document != nullptr && document->GetDocumentName() == name ? 1 : 0;
-        }
+        EXPECT_TRUE(ForEachDocument(window, [&](std::int64_t, const VellumcrestDocument& document) {
+            count += document.GetDocumentName() == name ? 1 : 0;
+        }));
         return count;
     }
 

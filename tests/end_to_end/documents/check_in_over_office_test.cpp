@@ -9,17 +9,12 @@
 #include "server/store/office_store.h"
 #include "server/store/office_version_chunks.h"
 #include "support/generated_content.h"
+#include "support/pass_through_file_system.h"
+#include "support/ui/check_in_options_answer.h"
 #include "ui/documents/model/document_version_metadata.h"
-#include "ui/documents/prompts/check_in_options_dialog.h"
 #include "ui/shell/frame_parts/host_log_view.h"
 #include "ui/shell/frame_parts/host_view.h"
 #include "ui/shell/options/user_options.h"
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,65 +69,10 @@ QByteArray EditedAboutOnePercent(QByteArray bytes)
     return bytes;
 }
 
-// What the user does in the check-in options prompt.
-struct OptionsChoice
-{
-    QString description;
-    bool keep_locked = false;
-    bool request_receipt = false;
-};
-
-// Answers every check-in options prompt that opens while it lives (the
-// change check's own modal dialog comes and goes before it, so a script of
-// modal windows in order would race it).
-class OptionsAnswerer
-{
-public:
-    explicit OptionsAnswerer(OptionsChoice choice) : choice_(std::move(choice))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { Poll(); });
-        timer_.start();
-    }
-    int answered() const { return answered_; }
-
-private:
-    void Poll()
-    {
-        auto* prompt = dynamic_cast<CheckInOptionsDialog*>(QApplication::activeModalWidget());
-        if (prompt == nullptr || !prompt->isVisible() || prompt == last_)
-            return;
-        last_ = prompt;
-        ++answered_;
-        QTimer::singleShot(0, &context_, [this, target = QPointer<QWidget>(prompt)] {
-            if (target.isNull())
-                return;
-            for (QAbstractButton* button : target->findChildren<QAbstractButton*>()) {
-                const QString text = button->text().remove(QLatin1Char('&'));
-                if (text.startsWith(QStringLiteral("Keep document")))
-                    button->setChecked(choice_.keep_locked);
-                if (text == QStringLiteral("Request read receipt"))
-                    button->setChecked(choice_.request_receipt);
-            }
-            if (auto* description = target->findChild<QPlainTextEdit*>())
-                description->setPlainText(choice_.description);
-            for (QAbstractButton* button : target->findChildren<QAbstractButton*>())
-                if (button->text() == QStringLiteral("OK"))
-                    button->click();
-        });
-    }
-
-    OptionsChoice choice_;
-    QObject context_;
-    QTimer timer_;
-    QPointer<QWidget> last_;
-    int answered_ = 0;
-};
-
 // Reads as the real file system does; after the first read of an upload it
 // writes the file at path anew, shorter, as an editor saving the file while
 // its version uploads would.
-class ShrinksAfterFirstRead final : public vc::platform::FileSystem
+class ShrinksAfterFirstRead final : public PassThroughFileSystem
 {
 public:
     ShrinksAfterFirstRead(std::string path, QByteArray shorter)
@@ -143,7 +83,7 @@ public:
     int read_at(const vc::platform::File& file, std::uint64_t offset, void* buffer, std::size_t count,
                 std::size_t& bytes_read) override
     {
-        const int error = real().read_at(file, offset, buffer, count, bytes_read);
+        const int error = inner().read_at(file, offset, buffer, count, bytes_read);
         // Called on the engine's transport thread: plain system calls only.
         if (error == 0 && !shrunk_.exchange(true)) {
             vc::platform::File rewritten(::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
@@ -154,50 +94,8 @@ public:
         }
         return error;
     }
-    int open(const std::string& path, const vc::platform::OpenOptions& options,
-             vc::platform::File& out) override
-    {
-        return real().open(path, options, out);
-    }
-    int write_at(const vc::platform::File& file, std::uint64_t offset, const void* data,
-                 std::size_t count) override
-    {
-        return real().write_at(file, offset, data, count);
-    }
-    int size(const vc::platform::File& file, std::uint64_t& out) override { return real().size(file, out); }
-    int truncate(const vc::platform::File& file, std::uint64_t size) override
-    {
-        return real().truncate(file, size);
-    }
-    int sync(const vc::platform::File& file) override { return real().sync(file); }
-    int rename(const std::string& from, const std::string& to, bool replace) override
-    {
-        return real().rename(from, to, replace);
-    }
-    int remove(const std::string& path) override { return real().remove(path); }
-    int sync_directory(const std::string& path) override { return real().sync_directory(path); }
-    int create_directory(const std::string& path) override { return real().create_directory(path); }
-    int remove_directory(const std::string& path) override { return real().remove_directory(path); }
-    int list_directory(const std::string& path, std::vector<vc::platform::DirectoryEntry>& out) override
-    {
-        return real().list_directory(path, out);
-    }
-    int status(const std::string& path, vc::platform::EntryStatus& out) override
-    {
-        return real().status(path, out);
-    }
-    int read_link(const std::string& path, std::string& target) override
-    {
-        return real().read_link(path, target);
-    }
-    int create_link(const std::string& target, const std::string& path) override
-    {
-        return real().create_link(target, path);
-    }
 
 private:
-    static vc::platform::FileSystem& real() { return vc::platform::real_file_system(); }
-
     const std::string path_;
     const QByteArray shorter_;
     std::atomic<bool> shrunk_{false};
@@ -295,7 +193,7 @@ TEST_F(CheckInOverOffice, AnEditedDocumentTravelsAsADeltaAndBobRebuildsTheSameBy
     SelectRows(*alice, {design});
     std::uint32_t v2 = 0;
     {
-        const OptionsAnswerer answer({QStringLiteral("second draft"), false, true});
+        const CheckInOptionsAnswer answer(CheckInChoice{QStringLiteral("second draft"), false, true});
         ASSERT_TRUE(alice->documents().CheckInCommand(0, true));
         ASSERT_TRUE(WaitForVersionAfter(*alice, design, v1, v2));
         EXPECT_EQ(answer.answered(), 1);
@@ -376,7 +274,7 @@ TEST_F(CheckInOverOffice, AKeptLockStaysWritableAndAnUnchangedCheckInOnlyUnlocks
     const std::uint32_t v1 = CompleteVersion(*alice, design);
     std::uint32_t v2 = 0;
     {
-        const OptionsAnswerer answer({QString(), true, false});
+        const CheckInOptionsAnswer answer(CheckInChoice{QString(), true, false});
         ASSERT_TRUE(alice->documents().CheckIn({design}, false, 0));
         ASSERT_TRUE(WaitForVersionAfter(*alice, design, v1, v2));
     }

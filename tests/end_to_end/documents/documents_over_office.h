@@ -16,11 +16,11 @@
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
-#include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 #include "support/generated_content.h"
 #include "support/office_versions.h"
 #include "support/share_list_samples.h"
+#include "support/ui/content_checksums.h"
 #include "support/ui/window_over_office.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/document_metadata.h"
@@ -162,6 +162,17 @@ protected:
         return window;
     }
 
+    // The user's window again after a session that left work undone: its
+    // login's first prompt (whether to resume) is answered Yes.
+    void ReopenAnsweringYes(const std::string& user, std::unique_ptr<UserWindow>& window)
+    {
+        window = std::make_unique<UserWindow>(user);
+        ASSERT_TRUE(window->app.InitInstance());
+        window->prompter.Answer(PromptAnswer::Yes);
+        ModalScript script;
+        ASSERT_TRUE(LoginThroughWindow(window->app, script, user)) << user;
+    }
+
     void CloseWindow(std::unique_ptr<UserWindow>& window)
     {
         // A request still on its way would make the disconnect ask.
@@ -289,22 +300,34 @@ protected:
         std::int64_t found = 0;
         WaitUntil(
             [&] {
-                std::vector<std::int64_t> ids;
-                if (!window.client().get_object_ids(1, ids))
-                    return false;
-                for (const std::int64_t id : ids) {
-                    vellumcrest_object_info info;
-                    if (!window.client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info) ||
-                        !info.has(vellumcrest_object_info::kHeaderObject))
-                        continue;
-                    const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
-                    if (document != nullptr && document->GetDocumentName() == name)
-                        found = id;
-                }
-                return found != 0;
+                return ForEachDocument(window,
+                                       [&](std::int64_t id, const VellumcrestDocument& document) {
+                                           if (document.GetDocumentName() == name)
+                                               found = id;
+                                       }) &&
+                       found != 0;
             },
             kDocumentWait);
         return found;
+    }
+
+    // Calls visit with each document the window's engine holds, and its id;
+    // false when the engine could not list them.
+    static bool ForEachDocument(UserWindow& window,
+                                const std::function<void(std::int64_t, const VellumcrestDocument&)>& visit)
+    {
+        std::vector<std::int64_t> ids;
+        if (!window.client().get_object_ids(1, ids))
+            return false;
+        for (const std::int64_t id : ids) {
+            vellumcrest_object_info info;
+            if (!window.client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info) ||
+                !info.has(vellumcrest_object_info::kHeaderObject))
+                continue;
+            if (const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object()))
+                visit(id, *document);
+        }
+        return true;
     }
 
     // The document's lock as the window's engine sees it.
@@ -456,17 +479,6 @@ protected:
         ASSERT_TRUE(author.pump().EnqueueAction(std::move(create), true));
         ASSERT_TRUE(author.pump().EnqueueAction(std::move(send), true));
         author.pump().PostPumpActions();
-    }
-
-    // The checksum list of the file's content, as written with a work file.
-    static std::vector<std::uint32_t> ChecksumsOf(const QByteArray& content)
-    {
-        std::vector<std::uint32_t> checksums;
-        ChecksumOutputStream stream(&checksums);
-        stream.AppendData(reinterpret_cast<const std::uint8_t*>(content.constData()),
-                          static_cast<std::uint32_t>(content.size()), true);
-        stream.SetEndOfData();
-        return checksums;
     }
 };
 

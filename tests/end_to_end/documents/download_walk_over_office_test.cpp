@@ -228,11 +228,8 @@ TEST_F(DownloadWalkOverOffice, AWalkCutShortByTheSessionsEndResumesAtTheNextLogi
     CloseWindow(alice);
 
     // The next login asks, and Yes takes the walk up after the stored first document.
-    auto again = std::make_unique<UserWindow>("alice");
-    ASSERT_TRUE(again->app.InitInstance());
-    again->prompter.Answer(PromptAnswer::Yes);
-    ModalScript script;
-    ASSERT_TRUE(LoginThroughWindow(again->app, script, "alice"));
+    std::unique_ptr<UserWindow> again;
+    ASSERT_NO_FATAL_FAILURE(ReopenAnsweringYes("alice", again));
     ASSERT_TRUE(WaitUntil([&] { return !again->prompter.asked().empty(); }, kDocumentWait));
     EXPECT_EQ(again->prompter.asked()[0].text, kResume);
     for (std::size_t i = 1; i < ids.size(); ++i)

@@ -100,18 +100,10 @@ protected:
     static Listed ListDocuments(UserWindow& window)
     {
         Listed listed;
-        std::vector<std::int64_t> ids;
-        EXPECT_TRUE(window.client().get_object_ids(1, ids));
-        for (const std::int64_t id : ids) {
-            vellumcrest_object_info info;
-            if (!window.client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info))
-                continue;
-            const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
-            if (document == nullptr)
-                continue;
-            listed.folders[document->GetDocumentName()] = document->GetPathFolders();
-            ++listed.count[document->GetDocumentName()];
-        }
+        EXPECT_TRUE(ForEachDocument(window, [&](std::int64_t, const VellumcrestDocument& document) {
+            listed.folders[document.GetDocumentName()] = document.GetPathFolders();
+            ++listed.count[document.GetDocumentName()];
+        }));
         return listed;
     }
 
@@ -213,13 +205,8 @@ TEST_F(ImportOverOffice, ABatchCutByADisconnectGoesOnAtTheNextLogin)
 
     // The next login asks about the upload or the batch it cut; Yes goes on
     // with the interrupted file and then the rest.
-    auto alice = std::make_unique<UserWindow>("alice");
-    ASSERT_TRUE(alice->app.InitInstance());
-    alice->prompter.Answer(PromptAnswer::Yes);
-    {
-        ModalScript script;
-        ASSERT_TRUE(LoginThroughWindow(alice->app, script, "alice"));
-    }
+    std::unique_ptr<UserWindow> alice;
+    ASSERT_NO_FATAL_FAILURE(ReopenAnsweringYes("alice", alice));
     ASSERT_TRUE(ImportFinished(*alice, kImportedNames));
     ASSERT_EQ(alice->prompter.asked().size(), 1u);
     EXPECT_TRUE(alice->prompter.asked()[0].text.contains("resume"))

@@ -95,17 +95,10 @@ protected:
     // How many documents of the name the window's engine holds.
     static int InterofficeCountOf(UserWindow& window, const std::string& name)
     {
-        std::vector<std::int64_t> ids;
-        EXPECT_TRUE(window.client().get_object_ids(1, ids));
         int count = 0;
-        for (const std::int64_t id : ids) {
-            vellumcrest_object_info info;
-            if (!window.client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info))
-                continue;
-            const auto* document = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
-            if (document != nullptr && document->GetDocumentName() == name)
-                ++count;
-        }
+        EXPECT_TRUE(ForEachDocument(window, [&](std::int64_t, const VellumcrestDocument& document) {
+            count += document.GetDocumentName() == name ? 1 : 0;
+        }));
         return count;
     }
 
@@ -274,13 +267,8 @@ TEST_F(InterofficeCopyOverOffices, ADisconnectDuringTheSecondVersionGoesOnAtTheN
 
     // The next login asks once, about the upload, whose end carries the
     // job on to the last version; the job finishes.
-    auto carol = std::make_unique<UserWindow>("carol");
-    ASSERT_TRUE(carol->app.InitInstance());
-    carol->prompter.Answer(PromptAnswer::Yes);
-    {
-        ModalScript script;
-        ASSERT_TRUE(LoginThroughWindow(carol->app, script, "carol"));
-    }
+    std::unique_ptr<UserWindow> carol;
+    ASSERT_NO_FATAL_FAILURE(ReopenAnsweringYes("carol", carol));
     ASSERT_TRUE(InterofficeCopyFinished(*carol, folder))
         << InterofficeLogLines(*carol).join('\n').toStdString();
     ASSERT_EQ(carol->prompter.asked().size(), 1u);

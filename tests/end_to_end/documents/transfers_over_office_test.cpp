@@ -92,6 +92,15 @@ protected:
         return size;
     }
 
+    // The reopened window asked whether to resume its uploads first, and
+    // the upload then finished.
+    static void ExpectUploadResumed(UserWindow& window, std::int64_t id)
+    {
+        ASSERT_TRUE(WaitUntilUploaded(window, id));
+        ASSERT_FALSE(window.prompter.asked().empty());
+        EXPECT_EQ(window.prompter.asked()[0].text, kResumeUploads);
+    }
+
     // The upload finished for its author: no record, the version complete.
     static bool WaitUntilUploaded(UserWindow& author, std::int64_t id)
     {
@@ -204,16 +213,9 @@ TEST_F(TransfersOverOffice, AnUploadCutByTheDisconnectResumesAtTheNextLoginWithW
     }
 
     // The next login asks, and Yes resumes the upload from the office's bytes.
-    auto alice = std::make_unique<UserWindow>("alice");
-    ASSERT_TRUE(alice->app.InitInstance());
-    alice->prompter.Answer(PromptAnswer::Yes);
-    {
-        ModalScript script;
-        ASSERT_TRUE(LoginThroughWindow(alice->app, script, "alice"));
-    }
-    ASSERT_TRUE(WaitUntilUploaded(*alice, id));
-    ASSERT_FALSE(alice->prompter.asked().empty());
-    EXPECT_EQ(alice->prompter.asked()[0].text, kResumeUploads);
+    std::unique_ptr<UserWindow> alice;
+    ASSERT_NO_FATAL_FAILURE(ReopenAnsweringYes("alice", alice));
+    ASSERT_NO_FATAL_FAILURE(ExpectUploadResumed(*alice, id));
     const std::uint64_t stored = OfficeHolds(id, 1);
     EXPECT_GE(stored, 40 * kMiB);
     // Only what the office lacked travelled again: at most one chunk more,
@@ -253,16 +255,9 @@ TEST_F(TransfersOverOffice, AnUploadWhoseAnswerTheOfficeLostResumesAtTheNextLogi
         alice->app.ExitInstance(0);
     }
 
-    auto alice = std::make_unique<UserWindow>("alice");
-    ASSERT_TRUE(alice->app.InitInstance());
-    alice->prompter.Answer(PromptAnswer::Yes);
-    {
-        ModalScript script;
-        ASSERT_TRUE(LoginThroughWindow(alice->app, script, "alice"));
-    }
-    ASSERT_TRUE(WaitUntilUploaded(*alice, id));
-    ASSERT_FALSE(alice->prompter.asked().empty());
-    EXPECT_EQ(alice->prompter.asked()[0].text, kResumeUploads);
+    std::unique_ptr<UserWindow> alice;
+    ASSERT_NO_FATAL_FAILURE(ReopenAnsweringYes("alice", alice));
+    ASSERT_NO_FATAL_FAILURE(ExpectUploadResumed(*alice, id));
     CloseWindow(alice);
 
     std::unique_ptr<UserWindow> bob = OpenWindow("bob");

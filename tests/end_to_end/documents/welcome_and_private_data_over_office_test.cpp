@@ -25,16 +25,10 @@ protected:
                                                                          const std::string& name)
     {
         std::vector<std::vector<std::string>> found;
-        std::vector<std::int64_t> ids;
-        EXPECT_TRUE(window.client().get_object_ids(1, ids));
-        for (const std::int64_t id : ids) {
-            vellumcrest_object_info info;
-            if (!window.client().get_object_info(id, vellumcrest_object_info::kHeaderObject, info))
-                continue;
-            const auto* header = dynamic_cast<const VellumcrestDocument*>(info.get_header_object());
-            if (header != nullptr && header->GetDocumentName() == name)
-                found.push_back(header->GetPathFolders());
-        }
+        EXPECT_TRUE(ForEachDocument(window, [&](std::int64_t, const VellumcrestDocument& document) {
+            if (document.GetDocumentName() == name)
+                found.push_back(document.GetPathFolders());
+        }));
         return found;
     }
 

@@ -97,10 +97,10 @@ TEST_F(ProgramDocuments, MenuItemsShowTheirLabelAndPutTheirPromptOnTheStatusBar)
         const char* label;
         const char* prompt;
     } prompted[] = {
-        {32870, "Select All", "Select all backup jobs"},
-        {32868, "Create New Backup Job", "Create new backup job"},
-        {32830, "Download", "Download Selected Messages"},
-        {32831, "Download All", "Download All Messages"},
+        {32870, "Select &All", "Select all backup jobs"},
+        {32868, "&Create New Backup Job", "Create new backup job"},
+        {32830, "D&ownload", "Download Selected Messages"},
+        {32831, "Do&wnload All", "Download All Messages"},
     };
     for (const auto& c : prompted) {
         SCOPED_TRACE(c.label);

@@ -82,6 +82,37 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+    // The first login's windows answered: the connect dialog with the
+    // temporary pass phrase, the security policy at its lowest level and
+    // the security wizard (its password page kept as the picture given).
+    static std::unique_ptr<test::ModalScript> FirstLoginScript(const QString& temporary,
+                                                               const QString& password_picture = {})
+    {
+        auto script = std::make_unique<test::ModalScript>();
+        test::AnswerConnectDialog(*script, temporary);
+        test::AnswerSecurityPolicy(*script, 0);
+        test::AnswerSecurityWizard(*script, kChosenPassphrase, false, password_picture);
+        return script;
+    }
+    // Disconnect, with no window opening; answers whether the connection
+    // pane came to say so.
+    static bool Disconnect(const CClientApp& app)
+    {
+        const test::ModalScript no_window;
+        Run(app, shell::CMainFrameSession::kDisconnectCommand);
+        return test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait);
+    }
+    // Connect again with the chosen pass phrase, which asks no first-login
+    // form; answers whether the program settled online.
+    static bool LogInAgain(CClientApp& app)
+    {
+        test::ModalScript second;
+        test::AnswerConnectDialog(second, kChosenPassphrase);
+        Run(app, shell::CMainFrameSession::kConnectCommand);
+        const bool online = test::WaitUntil([&] { return SettledOnline(app); }, kLoginWait);
+        EXPECT_TRUE(second.finished());
+        return online;
+    }
     // The output folder of this test, below the folder ctest runs it in.
     static QString OutputFolder()
     {
@@ -132,11 +163,7 @@ TEST_F(ProgramLogin, TheFirstOfficerGoesOnlineDisconnectsAndLogsInAgainWithNoFor
     ASSERT_FALSE(temporary.isEmpty());
 
     // Every window the program opens is answered here; a message box fails the script.
-    auto first = std::make_unique<test::ModalScript>();
-    test::AnswerConnectDialog(*first, temporary);
-    test::AnswerSecurityPolicy(*first, 0);
-    test::AnswerSecurityWizard(*first, kChosenPassphrase, false,
-                               OutputFolder() + "/user-security-password.png");
+    auto first = FirstLoginScript(temporary, OutputFolder() + "/user-security-password.png");
     CClientApp app;
     ASSERT_TRUE(app.InitInstance());
     CMainFrame& window = Window(app);
@@ -156,20 +183,13 @@ TEST_F(ProgramLogin, TheFirstOfficerGoesOnlineDisconnectsAndLogsInAgainWithNoFor
 
     {
         SCOPED_TRACE("disconnect");
-        const test::ModalScript no_window;
-        Run(app, shell::CMainFrameSession::kDisconnectCommand);
-        ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait));
+        ASSERT_TRUE(Disconnect(app));
         EXPECT_EQ(window.centralWidget(), window.SplashView());
         EXPECT_EQ(window.windowTitle(), "Vellumcrest");
     }
     {
         SCOPED_TRACE("the second login");
-        test::ModalScript second;
-        test::AnswerConnectDialog(second, kChosenPassphrase);
-        Run(app, shell::CMainFrameSession::kConnectCommand);
-        ASSERT_TRUE(test::WaitUntil([&] { return SettledOnline(app); }, kLoginWait))
-            << ConnectionPane(app).toStdString();
-        EXPECT_TRUE(second.finished());
+        ASSERT_TRUE(LogInAgain(app)) << ConnectionPane(app).toStdString();
     }
     {
         SCOPED_TRACE("closing while online");
@@ -186,10 +206,7 @@ TEST_F(ProgramLogin, WorkingOfflineStartsTheSessionAndItsEndWipesTheClearCopies)
 {
     const QString temporary = ServeOfficeWithFirstOfficer();
     ASSERT_FALSE(temporary.isEmpty());
-    auto first = std::make_unique<test::ModalScript>();
-    test::AnswerConnectDialog(*first, temporary);
-    test::AnswerSecurityPolicy(*first, 0);
-    test::AnswerSecurityWizard(*first, kChosenPassphrase);
+    auto first = FirstLoginScript(temporary);
     CClientApp app;
     ASSERT_TRUE(app.InitInstance());
     CMainFrame& window = Window(app);
@@ -202,11 +219,8 @@ TEST_F(ProgramLogin, WorkingOfflineStartsTheSessionAndItsEndWipesTheClearCopies)
     // is wiped once the office holds it.
     ASSERT_TRUE(test::WaitUntil(
         [&] { return wiper.wiped().size() == 1 && test::UploadsSettled(wiring, true); }, kLoginWait));
-    {
-        const test::ModalScript nothing_to_wipe;
-        Run(app, shell::CMainFrameSession::kDisconnectCommand);
-        ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait));
-    }
+    // Nothing is left to wipe, so no flush window opens.
+    ASSERT_TRUE(Disconnect(app));
 
     {
         SCOPED_TRACE("work offline");
@@ -290,10 +304,7 @@ TEST_F(ProgramLogin, TheNextLoginWipesTheClearCopiesASessionLeftWithoutALogout)
 {
     const QString temporary = ServeOfficeWithFirstOfficer();
     ASSERT_FALSE(temporary.isEmpty());
-    auto first = std::make_unique<test::ModalScript>();
-    test::AnswerConnectDialog(*first, temporary);
-    test::AnswerSecurityPolicy(*first, 0);
-    test::AnswerSecurityWizard(*first, kChosenPassphrase);
+    auto first = FirstLoginScript(temporary);
     // Outlives the program, which may still wipe while it ends.
     test::RecordingWiper wiper;
     CClientApp app;
@@ -303,11 +314,7 @@ TEST_F(ProgramLogin, TheNextLoginWipesTheClearCopiesASessionLeftWithoutALogout)
     ASSERT_TRUE(test::WaitUntil([&] { return SettledOnline(app); }, kLoginWait));
     first.reset();
     ASSERT_TRUE(test::WaitUntil([&] { return test::UploadsSettled(wiring, true); }, kLoginWait));
-    {
-        const test::ModalScript no_window;
-        Run(app, shell::CMainFrameSession::kDisconnectCommand);
-        ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait));
-    }
+    ASSERT_TRUE(Disconnect(app));
 
     // The temporary folder as the killed session left it.
     const QString temp = data_ + "/alice - local/temp/";
@@ -321,11 +328,7 @@ TEST_F(ProgramLogin, TheNextLoginWipesTheClearCopiesASessionLeftWithoutALogout)
     wiring.SecureDeleter().SetWiper(&wiper);
     {
         SCOPED_TRACE("the next login");
-        test::ModalScript second;
-        test::AnswerConnectDialog(second, kChosenPassphrase);
-        Run(app, shell::CMainFrameSession::kConnectCommand);
-        ASSERT_TRUE(test::WaitUntil([&] { return SettledOnline(app); }, kLoginWait));
-        EXPECT_TRUE(second.finished());
+        ASSERT_TRUE(LogInAgain(app));
     }
     const auto wiped_copy = [&wiper, &clear]() -> std::optional<test::RecordingWiper::Wiped> {
         for (const test::RecordingWiper::Wiped& wiped : wiper.wiped())

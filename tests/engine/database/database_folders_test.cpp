@@ -2,6 +2,7 @@
 
 #include "support/fault_file_system.h"
 #include "support/log_capture.h"
+#include "support/pass_through_file_system.h"
 #include "support/status_assertions.h"
 #include "support/temp_dir.h"
 
@@ -44,45 +45,12 @@ mode_t permissions_of(const fs::path& path)
 
 // The real file system, except that every rename meets another file system
 // (EXDEV), so that each move has to copy. Everything else goes to `inner`.
-class CrossDeviceFileSystem final : public vc::platform::FileSystem
+class CrossDeviceFileSystem final : public vc::test::PassThroughFileSystem
 {
 public:
-    explicit CrossDeviceFileSystem(vc::platform::FileSystem& inner) : inner_(inner) {}
+    explicit CrossDeviceFileSystem(vc::platform::FileSystem& inner) : PassThroughFileSystem(inner) {}
 
-    int open(const std::string& p, const vc::platform::OpenOptions& o, vc::platform::File& f) override
-    {
-        return inner_.open(p, o, f);
-    }
-    int read_at(const vc::platform::File& f, std::uint64_t off, void* b, std::size_t n,
-                std::size_t& got) override
-    {
-        return inner_.read_at(f, off, b, n, got);
-    }
-    int write_at(const vc::platform::File& f, std::uint64_t off, const void* d, std::size_t n) override
-    {
-        return inner_.write_at(f, off, d, n);
-    }
-    int size(const vc::platform::File& f, std::uint64_t& out) override { return inner_.size(f, out); }
-    int truncate(const vc::platform::File& f, std::uint64_t n) override { return inner_.truncate(f, n); }
-    int sync(const vc::platform::File& f) override { return inner_.sync(f); }
     int rename(const std::string&, const std::string&, bool) override { return EXDEV; }
-    int remove(const std::string& p) override { return inner_.remove(p); }
-    int sync_directory(const std::string& p) override { return inner_.sync_directory(p); }
-    int create_directory(const std::string& p) override { return inner_.create_directory(p); }
-    int remove_directory(const std::string& p) override { return inner_.remove_directory(p); }
-    int list_directory(const std::string& p, std::vector<vc::platform::DirectoryEntry>& out) override
-    {
-        return inner_.list_directory(p, out);
-    }
-    int status(const std::string& p, vc::platform::EntryStatus& out) override
-    {
-        return inner_.status(p, out);
-    }
-    int read_link(const std::string& p, std::string& t) override { return inner_.read_link(p, t); }
-    int create_link(const std::string& t, const std::string& p) override { return inner_.create_link(t, p); }
-
-private:
-    vc::platform::FileSystem& inner_;
 };
 
 // A data folder with a database folder in it and a folder outside of both

@@ -144,19 +144,6 @@ protected:
                 out.push_back(e);
         return out;
     }
-    bool wait_for_event(std::int32_t code, std::int32_t request_id, Event* out = nullptr)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const Event& e : target_.events())
-                if (e.code == code && e.a == request_id) {
-                    if (out)
-                        *out = e;
-                    return true;
-                }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
     std::unique_ptr<vellumcrest_client_request_data> record_of(const Event& event)
     {
         std::unique_ptr<vellumcrest_client_request_data> record;

@@ -33,7 +33,7 @@ TEST_F(ClientDownloads, AnObjectWithNothingMissingFinishesAtOnceWithoutARequest)
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->object_id, 2u);
     EXPECT_EQ(pieces_of(*request), (std::vector<piece>{{1, 0, 10 * kKiB}}));
-    ASSERT_TRUE(wait_for_event(0x1d, second_id));
+    ASSERT_EQ(wait_for_event(0x1d, second_id).code, 0x1d);
     EXPECT_FALSE(is_synchronizing(2));
     EXPECT_FALSE(client_.request_download_object_versions(99, second_id)) << "an unknown object";
 }
@@ -62,8 +62,8 @@ TEST_F(ClientDownloads, TwoObjectsTakeTurnsWithinTheBudgetAndFinishInThePassAfte
         {1, {{1, 512 * kKiB, 88 * kKiB}}},  {2, {{1, 512 * kKiB, 88 * kKiB}}},
     };
     EXPECT_EQ(asked, expected);
-    ASSERT_TRUE(wait_for_event(0x1d, first));
-    ASSERT_TRUE(wait_for_event(0x1d, second));
+    ASSERT_EQ(wait_for_event(0x1d, first).code, 0x1d);
+    ASSERT_EQ(wait_for_event(0x1d, second).code, 0x1d);
 
     // Per object: queued, three pieces stored with growing fractions, finished.
     for (const std::int32_t id : {first, second}) {
@@ -111,7 +111,7 @@ TEST_F(ClientDownloads, PiecesOfSeveralVersionsShareOneRequestUpToTheBudget)
             ASSERT_NE(request, nullptr);
             EXPECT_EQ(pieces_of(*request), expected);
         }
-        ASSERT_TRUE(wait_for_event(0x1d, id));
+        ASSERT_EQ(wait_for_event(0x1d, id).code, 0x1d);
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(ClientDownloads, AnAbortDropsTheAnswerInFlightAndTheNextObjectFollows)
     const auto next = answer_download();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->object_id, 2u);
-    ASSERT_TRUE(wait_for_event(0x1d, second));
+    ASSERT_EQ(wait_for_event(0x1d, second).code, 0x1d);
     for (const Event& e : download_events())
         EXPECT_FALSE(e.a == first && e.code == 0x1f) << "nothing of the aborted download is stored";
 
@@ -190,7 +190,7 @@ TEST_F(ClientDownloads, AnswersThatCannotBeStoredEndTheDownloadOrTheSession)
             EXPECT_NE(client_.get_session_end_reason().find("were asked for"), std::string::npos)
                 << client_.get_session_end_reason();
         } else {
-            ASSERT_TRUE(wait_for_event(0x1e, id));
+            ASSERT_EQ(wait_for_event(0x1e, id).code, 0x1e);
             EXPECT_TRUE(log.contains(
                 "vellumcrest_client::handle_download_object_version_chunk_response: no such version"));
             EXPECT_FALSE(is_synchronizing(1));
@@ -221,7 +221,7 @@ TEST_F(ClientDownloads, RebuildingAnObjectWhoseDownloadIsQueuedIsRefusedAndTheDo
     EXPECT_TRUE(client_.is_online());
 
     ASSERT_NE(answer_download(), nullptr);
-    EXPECT_TRUE(wait_for_event(0x1d, id));
+    EXPECT_EQ(wait_for_event(0x1d, id).code, 0x1d);
     EXPECT_FALSE(is_synchronizing(1));
 }
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vc::test {
@@ -100,13 +101,15 @@ protected:
         return out;
     }
 
-    // The users step in one round with alice alone.
-    bool answer_users_with_alice()
+    // The users step in one round with alice alone (the office's security
+    // officer if asked: she then signs office data).
+    bool answer_users_with_alice(bool security_officer = false)
     {
         msg_sr_sync_users users;
         users.success = true;
         users.complete = true;
         users.users.push_back(office_user(keys_.crypto, "alice", 10));
+        users.users.back()->set_security_officer(security_officer);
         return office_->answer<msg_cr_sync_users>(users) != nullptr;
     }
     template <class Request, class Response> bool answer_complete()
@@ -117,12 +120,68 @@ protected:
         return office_->answer<Request>(response) != nullptr;
     }
     // Login and a synchronisation with nothing but alice.
-    bool first_login(std::uint64_t magic = 77)
+    bool first_login(std::uint64_t magic = 77, bool security_officer = false)
     {
-        return start() && office_->login(magic) && answer_users_with_alice() &&
+        return start() && office_->login(magic) && answer_users_with_alice(security_officer) &&
                answer_complete<msg_cr_sync_objects, msg_sr_sync_objects>() &&
                answer_complete<msg_cr_sync_object_private_data, msg_sr_sync_object_private_data>() &&
                target_.wait_for(0x0f);
+    }
+    // The first login, its held notifications released and the events so
+    // far forgotten: the start of the tests of requests.
+    bool first_login_ready(bool security_officer = false)
+    {
+        if (!first_login(77, security_officer))
+            return false;
+        client_.unblock_notifications();
+        target_.clear();
+        return true;
+    }
+
+    // The first event of the code with argument a (a request id), waited
+    // for; an empty event on time-out.
+    front::Event wait_for_event(std::int32_t code, std::int32_t a)
+    {
+        for (int i = 0; i < 400; ++i) {
+            for (const front::Event& e : target_.events())
+                if (e.code == code && e.a == a)
+                    return e;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return front::Event{};
+    }
+
+    // Answers the outstanding creation of count objects with fresh ids and
+    // timestamps.
+    msg_sr_create_objects accept_create(std::size_t count)
+    {
+        msg_sr_create_objects accepted;
+        accepted.success = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            accepted.object_ids.push_back(next_object_id_++);
+            accepted.object_timestamps.push_back(next_timestamp_);
+            accepted.private_data_timestamps.push_back(0);
+        }
+        accepted.last_known_object_timestamp = next_timestamp_++;
+        accepted.audit_time.value = 5000;
+        EXPECT_NE(office_->answer<msg_cr_create_objects>(accepted), nullptr);
+        return accepted;
+    }
+    // Answers the outstanding modify request with fresh timestamps.
+    std::unique_ptr<msg_cr_modify_objects> accept_modify()
+    {
+        auto request = office_->receive<msg_cr_modify_objects>();
+        if (!request)
+            return nullptr;
+        msg_sr_modify_objects accepted;
+        accepted.success = true;
+        accepted.request_id = request->request_id;
+        accepted.object_timestamps.assign(request->objects.size(), next_timestamp_);
+        accepted.private_data_timestamps.assign(request->objects.size(), next_timestamp_);
+        accepted.last_known_object_timestamp = next_timestamp_++;
+        accepted.audit_time.value = 6000;
+        office_->send(accepted);
+        return request;
     }
 
     TempDir temp_;
@@ -130,6 +189,8 @@ protected:
     front::RecordingTarget target_;
     vellumcrest_client client_;
     std::unique_ptr<scripted_office> office_;
+    std::uint64_t next_object_id_ = 100;
+    std::uint64_t next_timestamp_ = 50;
 };
 
 } // namespace vc::test

@@ -5,6 +5,7 @@
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/protocol/client/vellumcrest_client_records.h"
 #include "engine/protocol/client/vellumcrest_duplicate_id_set.h"
+#include "support/document_unique_ids.h"
 #include "support/log_capture.h"
 #include "support/log_to_stderr.h"
 #include "support/office_objects.h"
@@ -19,28 +20,6 @@ namespace {
 
 using front::Event;
 
-constexpr std::uint32_t kDocument = 1;
-constexpr std::uint32_t kMessage = 2;
-
-// Documents are named by their header text, as the program names them by
-// name and folders; other kinds have none.
-void unique_id_of_header(std::uint32_t kind, const vellumcrest_serialized_object& header,
-                         vellumcrest_object_unique_id& out)
-{
-    out.reset();
-    if (kind != kDocument)
-        return;
-    static KeySession session;
-    out.calculate(0, session.crypto, {dynamic_cast<const front::Header&>(header).text});
-}
-
-vellumcrest_object_unique_id document_id(const std::string& name)
-{
-    vellumcrest_object_unique_id id;
-    unique_id_of_header(kDocument, front::Header(name), id);
-    return id;
-}
-
 class ClientObjectRequests : public ClientOnScriptedOffice
 {
 protected:
@@ -52,31 +31,11 @@ protected:
         vellumcrest_client_callbacks callbacks = front::callbacks(&target_);
         callbacks.unique_id = &unique_id_of_header;
         client_.set_callbacks(callbacks);
-        msg_sr_sync_users users;
-        users.success = true;
-        users.complete = true;
-        users.users.push_back(office_user(keys_.crypto, "alice", 10));
-        ASSERT_TRUE(start() && office_->login(77) && office_->answer<msg_cr_sync_users>(users) != nullptr &&
-                    (answer_complete<msg_cr_sync_objects, msg_sr_sync_objects>()) &&
-                    (answer_complete<msg_cr_sync_object_private_data, msg_sr_sync_object_private_data>()) &&
-                    target_.wait_for(0x0f));
-        client_.unblock_notifications();
-        target_.clear();
-    }
-
-    Event answer_event(std::int32_t code, std::int32_t request_id)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const Event& e : target_.events())
-                if (e.code == code && e.a == request_id)
-                    return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return Event{};
+        ASSERT_TRUE(first_login_ready());
     }
     std::unique_ptr<vellumcrest_client_request_data> request_data(std::int32_t code, std::int32_t request_id)
     {
-        const Event event = answer_event(code, request_id);
+        const Event event = wait_for_event(code, request_id);
         std::unique_ptr<vellumcrest_client_request_data> data;
         EXPECT_EQ(event.code, code);
         EXPECT_TRUE(client_.pop_request_data(event.b, data));
@@ -129,36 +88,10 @@ protected:
         }
         std::int32_t id = -1;
         EXPECT_TRUE(client_.enqueue_create_objects(parameters, id));
-        msg_sr_create_objects accepted;
-        accepted.success = true;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            accepted.object_ids.push_back(next_object_id_++);
-            accepted.object_timestamps.push_back(next_timestamp_);
-            accepted.private_data_timestamps.push_back(0);
-        }
-        accepted.last_known_object_timestamp = next_timestamp_++;
-        accepted.audit_time.value = 5000;
-        EXPECT_NE(office_->answer<msg_cr_create_objects>(accepted), nullptr);
-        EXPECT_EQ(answer_event(0x11, id).code, 0x11);
+        const msg_sr_create_objects accepted = accept_create(names.size());
+        EXPECT_EQ(wait_for_event(0x11, id).code, 0x11);
         std::vector<std::int64_t> ids(accepted.object_ids.begin(), accepted.object_ids.end());
         return ids;
-    }
-
-    // Answers the outstanding modify request with fresh timestamps.
-    std::unique_ptr<msg_cr_modify_objects> accept_modify()
-    {
-        auto request = office_->receive<msg_cr_modify_objects>();
-        if (!request)
-            return nullptr;
-        msg_sr_modify_objects accepted;
-        accepted.success = true;
-        accepted.request_id = request->request_id;
-        accepted.object_timestamps.assign(request->objects.size(), next_timestamp_);
-        accepted.private_data_timestamps.assign(request->objects.size(), next_timestamp_);
-        accepted.last_known_object_timestamp = next_timestamp_++;
-        accepted.audit_time.value = 6000;
-        office_->send(accepted);
-        return request;
     }
 
     std::uint64_t last_known_object_timestamp()
@@ -168,9 +101,6 @@ protected:
         EXPECT_TRUE(client_.get_last_known_timestamps(objects, private_data));
         return objects;
     }
-
-    std::uint64_t next_object_id_ = 100;
-    std::uint64_t next_timestamp_ = 50;
 };
 
 TEST_F(ClientObjectRequests, CreatingFourObjectsReportsProgressStampsAtOwnIndexAndStoresThem)
@@ -240,7 +170,7 @@ TEST_F(ClientObjectRequests, LockAndUnlockSendOneChangePerObjectAndTheAnswersMov
     ASSERT_TRUE(client_.request_unlock_objects(ids, unlock));
     EXPECT_EQ(unlock, again + 1);
     ASSERT_NE(accept_modify(), nullptr);
-    EXPECT_EQ(answer_event(0x11, unlock).code, 0x11);
+    EXPECT_EQ(wait_for_event(0x11, unlock).code, 0x11);
     ASSERT_TRUE(client_.request_lock_objects({ids[1]}, again));
 }
 
@@ -365,7 +295,7 @@ TEST_F(ClientObjectRequests, RefusalsAreLoggedAfterTheHandlersPrefixAndReported0
         std::int32_t id = -1;
         ASSERT_TRUE(c.send(id));
         ASSERT_TRUE(c.refuse());
-        EXPECT_EQ(answer_event(0x12, id), (Event{0x12, id, -1}));
+        EXPECT_EQ(wait_for_event(0x12, id), (Event{0x12, id, -1}));
         EXPECT_TRUE(log.contains(std::string(c.prefix) + "not allowed"));
     }
     // Nothing changed locally.
@@ -441,7 +371,7 @@ TEST_F(ClientObjectRequests, AMergeThatRefusesTheAnswerReports0x12AndFreesTheSlo
     stale.audit_time.value = 5000;
     LogCapture log;
     ASSERT_NE(office_->answer<msg_cr_create_objects>(stale), nullptr);
-    EXPECT_EQ(answer_event(0x12, id), (Event{0x12, id, -1}));
+    EXPECT_EQ(wait_for_event(0x12, id), (Event{0x12, id, -1}));
     EXPECT_TRUE(log.contains_prefix("vellumcrest_client::handle_create_response: "));
     std::int32_t next = -1;
     EXPECT_TRUE(client_.request_change_user_status("free again", next));
@@ -507,7 +437,7 @@ TEST_F(ClientObjectRequests, AMetadataChangeKeepingItsOwnUniqueIdIsSentButAnothe
     auto request = accept_modify();
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->request_id, id);
-    EXPECT_EQ(answer_event(0x11, id).code, 0x11);
+    EXPECT_EQ(wait_for_event(0x11, id).code, 0x11);
 
     vellumcrest_client::metadata_parameters taken = keep;
     taken[0].object_id = ids[1];
@@ -531,7 +461,7 @@ TEST_F(ClientObjectRequests, AShareListChangeAddsTheMemberOnceAccepted)
     auto request = accept_modify();
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->skip_unique_id_check, (std::vector<bool>{false}));
-    EXPECT_EQ(answer_event(0x11, id).code, 0x11);
+    EXPECT_EQ(wait_for_event(0x11, id).code, 0x11);
     // Not kept locked: the object can be locked again.
     ASSERT_TRUE(client_.request_lock_objects(ids, id));
 }

@@ -83,17 +83,6 @@ protected:
         ASSERT_TRUE(wait_for_event(0x22, last_marker_).code == 0x22);
     }
 
-    // The first event of the code with argument a, waited for.
-    front::Event wait_for_event(std::int32_t code, std::int32_t a)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const front::Event& e : target_.events())
-                if (e.code == code && e.a == a)
-                    return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return front::Event{};
-    }
     // Whether an event of the code with argument a was posted (no waiting:
     // deliver has seen the client handle the notification).
     bool posted(std::int32_t code, std::int32_t a) const

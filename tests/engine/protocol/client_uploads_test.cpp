@@ -89,21 +89,7 @@ protected:
         vellumcrest_client_callbacks callbacks = front::callbacks(&target_);
         callbacks.transfer_tuning = &tune;
         client_.set_callbacks(callbacks);
-        ASSERT_TRUE(first_login());
-        client_.unblock_notifications();
-        target_.clear();
-    }
-
-    // A wait for an event of the request id; an empty event on time-out.
-    Event wait_event(std::int32_t code, std::int32_t request_id)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const Event& e : target_.events())
-                if (e.code == code && e.a == request_id)
-                    return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return Event{};
+        ASSERT_TRUE(first_login_ready());
     }
     // The transfer codes of one upload so far, in order (progress left out).
     std::vector<std::int32_t> transfer_codes(std::int32_t request_id) const
@@ -139,15 +125,8 @@ protected:
         const vellumcrest_client::create_parameters parameters{p};
         std::int32_t id = -1;
         EXPECT_TRUE(client_.enqueue_create_objects(parameters, id));
-        msg_sr_create_objects accepted;
-        accepted.success = true;
-        accepted.object_ids.push_back(next_object_id_++);
-        accepted.object_timestamps.push_back(next_timestamp_);
-        accepted.private_data_timestamps.push_back(0);
-        accepted.last_known_object_timestamp = next_timestamp_++;
-        accepted.audit_time.value = 5000;
-        EXPECT_NE(office_->answer<msg_cr_create_objects>(accepted), nullptr);
-        EXPECT_EQ(wait_event(0x11, id).code, 0x11);
+        const msg_sr_create_objects accepted = accept_create(1);
+        EXPECT_EQ(wait_for_event(0x11, id).code, 0x11);
         return static_cast<std::int64_t>(accepted.object_ids[0]);
     }
     // A new version of the object, on the given parent (0: none).
@@ -159,23 +138,8 @@ protected:
         EXPECT_TRUE(client_.request_create_object_version(object_id, true, kMessage, parent,
                                                           &version_metadata, nullptr, version, id));
         EXPECT_NE(accept_modify(), nullptr);
-        EXPECT_EQ(wait_event(0x11, id).code, 0x11);
+        EXPECT_EQ(wait_for_event(0x11, id).code, 0x11);
         return version;
-    }
-    std::unique_ptr<msg_cr_modify_objects> accept_modify()
-    {
-        auto request = office_->receive<msg_cr_modify_objects>();
-        if (!request)
-            return nullptr;
-        msg_sr_modify_objects accepted;
-        accepted.success = true;
-        accepted.request_id = request->request_id;
-        accepted.object_timestamps.assign(request->objects.size(), next_timestamp_);
-        accepted.private_data_timestamps.assign(request->objects.size(), next_timestamp_);
-        accepted.last_known_object_timestamp = next_timestamp_++;
-        accepted.audit_time.value = 6000;
-        office_->send(accepted);
-        return request;
     }
 
     std::unique_ptr<msg_cr_upload_object_version_chunk> next_chunk()
@@ -270,8 +234,6 @@ protected:
     }
 
     std::vector<std::unique_ptr<vellumcrest_object>> chunks_;
-    std::uint64_t next_object_id_ = 100;
-    std::uint64_t next_timestamp_ = 50;
 };
 
 TEST_F(ClientUploads, ChunksKeepTheLockUntilTheLastWhichCarriesTheChecksAndTheMarksFlag)
@@ -282,7 +244,7 @@ TEST_F(ClientUploads, ChunksKeepTheLockUntilTheLastWhichCarriesTheChecksAndTheMa
         const std::int32_t id = upload(object_id, version, noise(40 * kKiB, 1), keep_locked);
         EXPECT_TRUE(is_uploading(object_id));
         const Bytes sent = accept_chunks();
-        ASSERT_EQ(wait_event(0x16, id).code, 0x16);
+        ASSERT_EQ(wait_for_event(0x16, id).code, 0x16);
         // 40 KiB of noise in 16 KiB chunks: three chunks, each answered.
         ASSERT_EQ(chunks_.size(), 3u);
         EXPECT_GE(sent.size(), 40 * kKiB);
@@ -299,7 +261,7 @@ TEST_F(ClientUploads, ChunksKeepTheLockUntilTheLastWhichCarriesTheChecksAndTheMa
                                          static_cast<std::uint32_t>(vellumcrest_audit_action::unlock);
             EXPECT_EQ(unlocks, last && !keep_locked) << "chunk " << i;
         }
-        Event finished = wait_event(0x16, id);
+        Event finished = wait_for_event(0x16, id);
         std::unique_ptr<vellumcrest_client_request_data> record;
         ASSERT_TRUE(client_.pop_request_data(finished.b, record));
         EXPECT_EQ(record->object_id, object_id);
@@ -325,22 +287,22 @@ TEST_F(ClientUploads, UploadsBeyondTheMemoryLimitWaitAndStartWhenTheFirstFinishe
     EXPECT_EQ(transfer_codes(a), (std::vector<std::int32_t>{0x15}));
     EXPECT_EQ(transfer_codes(b), (std::vector<std::int32_t>{0x17}));
     accept_chunks();
-    ASSERT_EQ(wait_event(0x16, a).code, 0x16);
-    ASSERT_EQ(wait_event(0x15, b).code, 0x15);
+    ASSERT_EQ(wait_for_event(0x16, a).code, 0x16);
+    ASSERT_EQ(wait_for_event(0x15, b).code, 0x15);
     std::vector<std::int32_t> order;
     for (const Event& e : target_.events())
         if ((e.code == 0x16 && e.a == a) || (e.code == 0x15 && e.a == b))
             order.push_back(e.code);
     EXPECT_EQ(order, (std::vector<std::int32_t>{0x16, 0x15}));
     accept_chunks();
-    EXPECT_EQ(wait_event(0x16, b).code, 0x16);
+    EXPECT_EQ(wait_for_event(0x16, b).code, 0x16);
 
     // One upload alone is admitted whatever its size.
     const auto large = object_with_version();
     const std::int32_t c = upload(large.first, large.second, text_like(1280 * kKiB, 3));
     EXPECT_EQ(transfer_codes(c), (std::vector<std::int32_t>{0x15}));
     accept_chunks();
-    EXPECT_EQ(wait_event(0x16, c).code, 0x16);
+    EXPECT_EQ(wait_for_event(0x16, c).code, 0x16);
 }
 
 struct resume_case
@@ -381,7 +343,7 @@ TEST_F(ClientUploads, AResumedUploadChecksTheStoredBytesAndSendsOnlyTheRest)
         answer_chunk(*chunk);
         const Bytes rest = accept_chunks();
         sent.insert(sent.end(), rest.begin(), rest.end());
-        ASSERT_EQ(wait_event(0x16, second).code, 0x16);
+        ASSERT_EQ(wait_for_event(0x16, second).code, 0x16);
         EXPECT_EQ(transfer_codes(second).front(), 0x15);
         // Nothing was sent twice: the datastream holds just what arrived.
         EXPECT_EQ(chunks_.back()->versions().back()->get_datastream_size(),
@@ -396,7 +358,7 @@ TEST_F(ClientUploads, AResumeWhoseContentDiffersFromTheStoredBytesIsReported0x19
     const std::int32_t first = upload(object_id, version, noise(100 * kKiB, 1));
     drop_after_three_chunks(object_id, first);
     const std::int32_t id = upload(object_id, version, noise(100 * kKiB, 2));
-    ASSERT_EQ(wait_event(0x18, id).code, 0x18);
+    ASSERT_EQ(wait_for_event(0x18, id).code, 0x18);
     EXPECT_EQ(transfer_codes(id), (std::vector<std::int32_t>{0x15, 0x19, 0x18}));
     EXPECT_FALSE(is_uploading(object_id));
     EXPECT_TRUE(office_->nothing_arrives(std::chrono::milliseconds(200))) << "nothing is sent";
@@ -443,7 +405,7 @@ TEST_F(ClientUploads, AMetadataChangeWaitsBehindTheChunkInFlightAndHoldsTheNextC
     accepted.audit_time.value = 8000;
     office_->send(accepted);
     accept_chunks();
-    EXPECT_EQ(wait_event(0x16, id).code, 0x16);
+    EXPECT_EQ(wait_for_event(0x16, id).code, 0x16);
 }
 
 TEST_F(ClientUploads, AbortWithTheLastChunkInFlightReportsAtOnceAndStillStoresTheAcceptedChunk)
@@ -499,7 +461,7 @@ TEST_F(ClientUploads, AnUnlockDropsTheUploadWithChunksLeftBeforeTheUnlockGoesOut
     accepted.last_known_object_timestamp = next_timestamp_++;
     accepted.audit_time.value = 8000;
     ASSERT_TRUE(office_->send(accepted));
-    ASSERT_EQ(wait_event(0x11, unlock).code, 0x11);
+    ASSERT_EQ(wait_for_event(0x11, unlock).code, 0x11);
     EXPECT_TRUE(office_->nothing_arrives(std::chrono::milliseconds(200))) << "no chunk follows the unlock";
     EXPECT_EQ(transfer_codes(id), (std::vector<std::int32_t>{0x15, 0x1b, 0x18}));
 }
@@ -512,7 +474,7 @@ TEST_F(ClientUploads, AChunkTheServerRefusesIsLoggedAndAbortsTheUpload)
     auto chunk = next_chunk();
     ASSERT_NE(chunk, nullptr);
     answer_chunk(*chunk, false);
-    ASSERT_EQ(wait_event(0x18, id).code, 0x18);
+    ASSERT_EQ(wait_for_event(0x18, id).code, 0x18);
     EXPECT_TRUE(
         log.contains("vellumcrest_client::handle_upload_object_version_chunk_response: not the lock holder"));
     EXPECT_FALSE(is_uploading(object_id));
@@ -527,11 +489,11 @@ TEST_F(ClientUploads, ADeltaAgainstTheParentSendsFarFewerBytesThanTheContent)
     const auto [object_id, first] = object_with_version();
     const std::int32_t full_upload = upload(object_id, first, first_text);
     const Bytes full = accept_chunks();
-    ASSERT_EQ(wait_event(0x16, full_upload).code, 0x16);
+    ASSERT_EQ(wait_for_event(0x16, full_upload).code, 0x16);
     const std::uint32_t second = new_version(object_id, first);
     const std::int32_t id = upload(object_id, second, second_text, true, false);
     const Bytes delta = accept_chunks();
-    ASSERT_EQ(wait_event(0x16, id).code, 0x16);
+    ASSERT_EQ(wait_for_event(0x16, id).code, 0x16);
     EXPECT_LT(delta.size() * 10, full.size());
 }
 
@@ -554,7 +516,7 @@ TEST_F(ClientUploads, TestDeltaSamplesTheFileAgainstTheNewestVersion)
     EXPECT_FALSE(client_.test_delta(object_id, write_file(text), worthwhile));
     const std::int32_t id = upload(object_id, version, text);
     accept_chunks();
-    ASSERT_EQ(wait_event(0x16, id).code, 0x16);
+    ASSERT_EQ(wait_for_event(0x16, id).code, 0x16);
 
     tuning().delta_factor = 1.0; // an office choosing 100 %
     client_.invalidate_transfer_parameters();

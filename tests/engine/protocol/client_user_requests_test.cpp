@@ -26,29 +26,7 @@ protected:
         if (std::getenv("VC_DEBUG_LOG"))
             log_to_stderr();
         // alice signs office data: she is the office's security officer.
-        msg_sr_sync_users users;
-        users.success = true;
-        users.complete = true;
-        users.users.push_back(office_user(keys_.crypto, "alice", 10));
-        users.users.back()->set_security_officer(true);
-        ASSERT_TRUE(start() && office_->login(77) && office_->answer<msg_cr_sync_users>(users) != nullptr &&
-                    (answer_complete<msg_cr_sync_objects, msg_sr_sync_objects>()) &&
-                    (answer_complete<msg_cr_sync_object_private_data, msg_sr_sync_object_private_data>()) &&
-                    target_.wait_for(0x0f));
-        client_.unblock_notifications();
-        target_.clear();
-    }
-
-    // Waits for the answer to the request id and returns it.
-    Event answer_event(std::int32_t code, std::int32_t request_id)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const Event& e : target_.events())
-                if (e.code == code && e.a == request_id)
-                    return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return Event{};
+        ASSERT_TRUE(first_login_ready(true));
     }
     std::vector<std::int32_t> progress() const
     {
@@ -110,7 +88,7 @@ TEST_F(ClientUserRequests, ARefusalIsReported0x12WithTheServersTextLoggedAfterTh
         refusal->success = false;
         refusal->error_text = "not allowed";
         ASSERT_NE(office_->answer<msg>(*refusal), nullptr);
-        EXPECT_EQ(answer_event(0x12, id), (Event{0x12, id, -1}));
+        EXPECT_EQ(wait_for_event(0x12, id), (Event{0x12, id, -1}));
         EXPECT_TRUE(log.contains(std::string(prefixes[index++]) + "not allowed"));
     }
 }
@@ -136,7 +114,7 @@ TEST_F(ClientUserRequests, ARequestNeedsAnOnlineSessionWithNothingOutstandingAnd
     done.success = true;
     done.request_id = status->request_id;
     ASSERT_TRUE(office_->send(done));
-    EXPECT_EQ(answer_event(0x11, first), (Event{0x11, first, -1}));
+    EXPECT_EQ(wait_for_event(0x11, first), (Event{0x11, first, -1}));
     ASSERT_TRUE(client_.request_change_user_status("back", id));
     EXPECT_EQ(id, first + 1);
 }
@@ -161,7 +139,7 @@ TEST_F(ClientUserRequests, ModifyUserWithOfficeDataCarriesTheStoredHashAndStores
     accepted.request_id = request->request_id;
     accepted.user_timestamp = 20;
     ASSERT_TRUE(office_->send(accepted));
-    EXPECT_EQ(answer_event(0x11, id), (Event{0x11, id, -1}));
+    EXPECT_EQ(wait_for_event(0x11, id), (Event{0x11, id, -1}));
     std::int32_t level = -1;
     std::unique_ptr<vellumcrest_serialized_object> stored;
     vellumcrest_digital_signature signature;
@@ -185,7 +163,7 @@ TEST_F(ClientUserRequests, AModifyUserThatChangedThePassPhraseMakesTheSessionUse
     auto request = office_->answer<msg_cr_modify_user>(accepted);
     ASSERT_NE(request, nullptr);
     EXPECT_FALSE(request->office_data_included);
-    EXPECT_EQ(answer_event(0x11, id), (Event{0x11, id, -1}));
+    EXPECT_EQ(wait_for_event(0x11, id), (Event{0x11, id, -1}));
 
     bool equal = false;
     ASSERT_TRUE(client_.check_current_user_passphrase(ObfuscatedString("a new pass phrase"), equal));
@@ -313,7 +291,7 @@ TEST_F(ClientManageUsers, SendsTheCreatedAndChangedUsersWithALogAndProgressInTho
     accepted.log_object_timestamp = 42;
     accepted.audit_time.value = 1000;
     ASSERT_TRUE(office_->send(accepted));
-    const Event done = answer_event(0x11, id);
+    const Event done = wait_for_event(0x11, id);
     ASSERT_EQ(done.code, 0x11);
     std::unique_ptr<vellumcrest_client_request_data> data;
     ASSERT_TRUE(client_.pop_request_data(done.b, data));
@@ -338,13 +316,13 @@ TEST_F(ClientManageUsers, RefusalsAnswer0x14WithTheServersTextWhenItNamesTheUser
         refused.error_text = "bob: name in use";
         ASSERT_NE(office_->answer<msg_cr_manage_users>(refused), nullptr);
         if (details) {
-            const Event event = answer_event(0x14, id);
+            const Event event = wait_for_event(0x14, id);
             ASSERT_EQ(event.code, 0x14);
             std::unique_ptr<vellumcrest_client_request_data> data;
             ASSERT_TRUE(client_.pop_request_data(event.b, data));
             EXPECT_EQ(data->text, "bob: name in use");
         } else {
-            EXPECT_EQ(answer_event(0x12, id), (Event{0x12, id, -1}));
+            EXPECT_EQ(wait_for_event(0x12, id), (Event{0x12, id, -1}));
         }
     }
 }
@@ -373,7 +351,7 @@ TEST_F(ClientManageUsers, TwoQueuedRequestsRunInOrderAndTheSecondFindingTheFirst
     auto request = office_->receive<msg_cr_manage_users>();
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->request_id, first);
-    EXPECT_EQ(answer_event(0x12, second), (Event{0x12, second, -1}));
+    EXPECT_EQ(wait_for_event(0x12, second), (Event{0x12, second, -1}));
 }
 
 TEST_F(ClientManageUsers, AListWithNoCreatedOrChangedUserIsFatalAfterTheProgressReports)

@@ -135,7 +135,7 @@ inline void ScriptRecoveryEnrolment(ModalScript& script, const std::vector<std::
         script.Expect(QStringLiteral("Vellumcrest - Sign Key")).Press(QStringLiteral("Yes"));
 }
 
-// The agent wizard of "&Participate in Account Recovery...": the target
+// The agent wizard of "Par&ticipate in Account Recovery...": the target
 // picked, Next, the check marks of these coordinators flipped, Finish. A
 // target not offered fails and cancels the wizard.
 inline void ScriptAgentWizard(ModalScript& script, const std::string& agent, const std::string& target,

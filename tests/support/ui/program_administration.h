@@ -154,7 +154,7 @@ inline void IgnoreUntrustedKeysInProgram(ModalScript& script)
     script.Expect(QStringLiteral("Vellumcrest")).Press(QStringLiteral("Yes"));
 }
 
-// "&Participate in Account Recovery...": the agent, who signed no key,
+// "Par&ticipate in Account Recovery...": the agent, who signed no key,
 // discloses the split of the target's key to these coordinators (the
 // untrusted ones ignored in the wizard and again before the disclosure).
 inline CommandOutcome DiscloseToCoordinators(const ProgramPerson& agent, const QString& passphrase,

@@ -11,6 +11,7 @@
 #include "app/profile_tool.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/protocol/client/vellumcrest_client.h"
+#include "support/ui/check_in_options_answer.h"
 #include "support/ui/documents_area_shown.h"
 #include "support/ui/first_login_script.h"
 #include "support/ui/modal_script.h"
@@ -23,7 +24,6 @@
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/documents/pane/doc_list_view.h"
 #include "ui/documents/pane/doc_view.h"
-#include "ui/documents/prompts/check_in_options_dialog.h"
 #include "ui/security/key_signing/key_signing_dialog.h"
 #include "ui/security/key_signing/key_signing_ids.h"
 #include "ui/shell/actions/action_pump.h"
@@ -37,8 +37,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -332,45 +330,6 @@ private:
     QObject context_;
     QTimer timer_;
     bool chosen_ = false;
-};
-
-// Answers the check-in options prompt with a description when it opens (the
-// change check's own progress window comes and goes before it).
-class CheckInOptionsAnswer
-{
-public:
-    explicit CheckInOptionsAnswer(QString description) : description_(std::move(description))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { Poll(); });
-        timer_.start();
-    }
-    int answered() const { return answered_; }
-
-private:
-    void Poll()
-    {
-        auto* prompt = dynamic_cast<CheckInOptionsDialog*>(QApplication::activeModalWidget());
-        if (prompt == nullptr || !prompt->isVisible() || prompt == last_)
-            return;
-        last_ = prompt;
-        ++answered_;
-        QTimer::singleShot(0, &context_, [this, target = QPointer<QWidget>(prompt)] {
-            if (target.isNull())
-                return;
-            if (auto* description = target->findChild<QPlainTextEdit*>())
-                description->setPlainText(description_);
-            for (QAbstractButton* button : target->findChildren<QAbstractButton*>())
-                if (button->text() == QStringLiteral("OK"))
-                    button->click();
-        });
-    }
-
-    QString description_;
-    QObject context_;
-    QTimer timer_;
-    QPointer<QWidget> last_;
-    int answered_ = 0;
 };
 
 } // namespace vc::test

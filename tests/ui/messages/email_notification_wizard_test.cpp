@@ -367,11 +367,23 @@ vc::mail::test::SmtpScript SilentServer()
     return silent;
 }
 
-// The wizard over a server that accepts and never greets, which holds the
-// send until the test releases it (or the server goes at the test's end).
+// Takes the whole message and never answers its final ".".
+vc::mail::test::SmtpScript SilentAfterDataServer()
+{
+    vc::mail::test::SmtpScript silent;
+    silent.silent_after_data = true;
+    return silent;
+}
+
+// The wizard over a server that accepts and never greets (or falls silent
+// as its script says), which holds the send until the test releases it (or
+// the server goes at the test's end).
 struct SilentServerRig
 {
-    SilentServerRig() { rig.UseTransport(1); }
+    explicit SilentServerRig(vc::mail::test::SmtpScript script = SilentServer()) : server(std::move(script))
+    {
+        rig.UseTransport(1);
+    }
 
     // Goes to the message page and presses Finish; `act` runs once the send
     // waits for the greeting.
@@ -397,7 +409,7 @@ struct SilentServerRig
         return std::count(commands.begin(), commands.end(), "DATA");
     }
 
-    vc::mail::test::ScriptedSmtpServer server{SilentServer()};
+    vc::mail::test::ScriptedSmtpServer server;
     NotificationRig rig{{"Plan.txt"}, {"Projects"}, EMAIL_NOTIFICATION_PARAMS::kDocuments, server.port()};
     bool acted = false;
 };
@@ -417,30 +429,47 @@ TEST(EmailNotificationWizard, TheWizardClosesWhileTheServerIsSilent)
     EXPECT_TRUE(silent.rig.prompter.asked().empty());
 }
 
-TEST(EmailNotificationWizard, CancelEndsTheSendAndThePageSaysSo)
+TEST(EmailNotificationWizard, CancelEndsTheSendAndThePageSaysWhetherTheMailMayHaveGone)
 {
-    SilentServerRig silent;
-    const int result = silent.RunWhileSending([&](EmailNotificationWizard& wizard) {
-        EmailNotificationPageMessage* page = wizard.MessagePage();
-        auto* cancel = page->findChild<QPushButton*>(QStringLiteral("emailCancelSend"));
-        auto* status = page->findChild<QLabel*>(QStringLiteral("emailSendStatus"));
-        ASSERT_NE(cancel, nullptr);
-        ASSERT_NE(status, nullptr);
-        EXPECT_TRUE(cancel->isVisible());
-        EXPECT_EQ(status->text(), "Sending the email...");
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        EXPECT_TRUE(vc::test::WaitUntil(
-            [&] { return status->text() == "The email was not sent: sending was cancelled."; }));
-        EXPECT_FALSE(cancel->isVisible());
-        EXPECT_TRUE(wizard.isVisible());
-        EXPECT_EQ(wizard.GetActivePage(), page);
-        EXPECT_TRUE(FindControl(&wizard, kIdWizFinish)->isEnabled());
-        silent.server.ReleaseGreeting();
-    });
-    EXPECT_TRUE(silent.acted);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(silent.DataCommands(), 0);
-    EXPECT_TRUE(silent.rig.prompter.asked().empty());
+    struct Case
+    {
+        const char* what;
+        vc::mail::test::SmtpScript script;
+        bool after_data; // cancelled once the server has the whole message
+        const char* status;
+    };
+    const Case cases[] = {
+        {"before the greeting", SilentServer(), false, "The email was not sent: sending was cancelled."},
+        {"after the final dot", SilentAfterDataServer(), true,
+         "Sending was cancelled after the whole email had gone to the server: it may have been sent."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SilentServerRig silent(c.script);
+        const int result = silent.RunWhileSending([&](EmailNotificationWizard& wizard) {
+            EmailNotificationPageMessage* page = wizard.MessagePage();
+            auto* cancel = page->findChild<QPushButton*>(QStringLiteral("emailCancelSend"));
+            auto* status = page->findChild<QLabel*>(QStringLiteral("emailSendStatus"));
+            ASSERT_NE(cancel, nullptr);
+            ASSERT_NE(status, nullptr);
+            if (c.after_data)
+                ASSERT_TRUE(vc::test::WaitUntil([&] { return silent.server.DataReceived(); }));
+            EXPECT_TRUE(cancel->isVisible());
+            EXPECT_EQ(status->text(), "Sending the email...");
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            EXPECT_TRUE(vc::test::WaitUntil([&] { return status->text() == c.status; }))
+                << status->text().toStdString();
+            EXPECT_FALSE(cancel->isVisible());
+            EXPECT_TRUE(wizard.isVisible());
+            EXPECT_EQ(wizard.GetActivePage(), page);
+            EXPECT_TRUE(FindControl(&wizard, kIdWizFinish)->isEnabled());
+            silent.server.ReleaseGreeting();
+        });
+        EXPECT_TRUE(silent.acted);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(silent.DataCommands(), c.after_data ? 1 : 0);
+        EXPECT_TRUE(silent.rig.prompter.asked().empty());
+    }
 }
 
 TEST(EmailNotificationWizard, ASecondFinishWhileTheMailIsSentSendsNothing)

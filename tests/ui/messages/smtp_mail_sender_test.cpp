@@ -1,6 +1,7 @@
 // The program's SMTP mail sender: the mail reaches the server while the
 // user-interface thread keeps handling events under the wait cursor, and a
-// failure comes back as the text the user is shown.
+// failure comes back as the text the user is shown. While a mail waits, the
+// rest of the program takes input, Cancel ends it, and no second one goes.
 #include "ui/messages/mail/scripted_smtp_server.h"
 #include "ui/messages/smtp_mail_sender.h"
 
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -116,34 +119,107 @@ TEST(SmtpMailSender, TheWholeSendLimitEndsASendThatNeverFinishes)
     EXPECT_EQ(indicator.ended, 1);
 }
 
-TEST(SmtpMailSender, ASendThatWaitsShowsProgressWhoseCancelEndsIt)
+// The progress window Send shows once the send has waited a while.
+QProgressDialog* ShownProgress()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(widget);
+            progress != nullptr && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
+long DataCommands(vc::mail::test::ScriptedSmtpServer& server)
+{
+    const std::vector<std::string> commands = server.Commands();
+    return std::count(commands.begin(), commands.end(), "DATA");
+}
+
+TEST(SmtpMailSender, TheRestOfTheProgramWorksWhileTheMailWaitsAndACancelEndsIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool by_button; // else the program closes
+    };
+    const Case cases[] = {{"the progress window's Cancel", true}, {"the program closes", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vc::mail::test::ScriptedSmtpServer server(SilentServer());
+        CountingWaitIndicator indicator;
+        SmtpMailSender sender([] { return std::string("127.0.0.1"); }, server.port(), SenderTestTimeouts(),
+                              indicator);
+        QLineEdit other; // another window of the program
+        other.show();
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(vc::test::WaitUntil([&] { return server.Connected(); }));
+            QTest::keyClicks(&other, "ab");
+            QProgressDialog* progress = nullptr;
+            EXPECT_TRUE(vc::test::WaitUntil([&] { return (progress = ShownProgress()) != nullptr; }));
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            QTest::keyClicks(&other, "cd");
+            if (c.by_button && progress != nullptr) {
+                auto* cancel = progress->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            } else {
+                sender.CancelWaitingSend();
+            }
+            acted = true;
+            // Lets a sender that still waits go on.
+            server.ReleaseGreeting();
+        });
+        const vc::Status sent = sender.Send(SenderTestMessage());
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(other.text(), "abcd");
+        EXPECT_EQ(sent.reason(), "The email was not sent: sending was cancelled.");
+        EXPECT_EQ(DataCommands(server), 0);
+        EXPECT_EQ(indicator.ended, indicator.begun);
+    }
+}
+
+TEST(SmtpMailSender, TheProgressGoesWhenTheSendEndsUnderAWindowOpenedMeanwhile)
 {
     vc::mail::test::ScriptedSmtpServer server(SilentServer());
     CountingWaitIndicator indicator;
     SmtpMailSender sender([] { return std::string("127.0.0.1"); }, server.port(), SenderTestTimeouts(),
                           indicator);
-    bool cancelled = false;
+    bool progress_went = false;
     QTimer::singleShot(0, [&] {
-        QProgressDialog* progress = nullptr;
-        EXPECT_TRUE(vc::test::WaitUntil([&] {
-            progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            return progress != nullptr && progress->isVisible();
-        }));
-        if (progress != nullptr) {
-            auto* cancel = progress->findChild<QPushButton*>();
-            ASSERT_NE(cancel, nullptr);
-            QTest::mouseClick(cancel, Qt::LeftButton);
-            cancelled = true;
-        }
-        // Lets a sender that still waits go on.
-        server.ReleaseGreeting();
+        ASSERT_TRUE(vc::test::WaitUntil([&] { return ShownProgress() != nullptr; }));
+        // A dialog the user opens meanwhile runs its loop above the send's.
+        QDialog other;
+        QTimer::singleShot(0, &other, [&] {
+            server.ReleaseGreeting();
+            progress_went = vc::test::WaitUntil([&] { return ShownProgress() == nullptr; });
+            other.reject();
+        });
+        other.exec();
     });
     const vc::Status sent = sender.Send(SenderTestMessage());
-    EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(sent.is_ok());
-    EXPECT_EQ(sent.reason(), "The email was not sent: sending was cancelled.");
-    const std::vector<std::string> commands = server.Commands();
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), "DATA"), 0);
+    EXPECT_TRUE(sent.is_ok()) << sent.reason();
+    EXPECT_TRUE(progress_went);
+    EXPECT_EQ(indicator.ended, indicator.begun);
+}
+
+TEST(SmtpMailSender, ASecondSendWhileOneWaitsSendsNothing)
+{
+    vc::mail::test::ScriptedSmtpServer server(SilentServer());
+    CountingWaitIndicator indicator;
+    SmtpMailSender sender([] { return std::string("127.0.0.1"); }, server.port(), SenderTestTimeouts(),
+                          indicator);
+    vc::Status second = vc::Status::ok();
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(vc::test::WaitUntil([&] { return server.Connected(); }));
+        second = sender.Send(SenderTestMessage());
+        server.ReleaseGreeting();
+    });
+    const vc::Status first = sender.Send(SenderTestMessage());
+    EXPECT_TRUE(first.is_ok()) << first.reason();
+    EXPECT_EQ(second.reason(),
+              "There was an error sending the email.\n\nError:\nAnother email is still being sent");
+    EXPECT_EQ(DataCommands(server), 1);
 }
 
 } // namespace

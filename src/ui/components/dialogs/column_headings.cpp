@@ -114,8 +114,10 @@ int HeadingWidth(const QHeaderView& header, int logical_index)
 
 int ColumnRoom(const QTreeView& list)
 {
+    // From the list's own width: its viewport learns a new width only once
+    // it is laid out, which a list on a page not shown waits for.
     const int bar = list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
-    return list.viewport()->width() - (list.verticalScrollBar()->isVisible() ? 1 : 2) * bar;
+    return list.contentsRect().width() - 2 * bar;
 }
 
 void FitColumnsToHeadings(QWidget& window)

@@ -2,6 +2,7 @@
 
 #include "ui/components/dialogs/column_headings.h"
 #include "ui/components/dialogs/placed_controls.h"
+#include "ui/components/dialogs/room_on_screen.h"
 #include "ui/components/dialogs/scrolled_content.h"
 #include "ui/components/resize/window_placement.h"
 
@@ -18,15 +19,6 @@ QRect AvailableArea(const QWidget& window)
 {
     const QScreen* screen = window.screen();
     return screen != nullptr ? screen->availableGeometry() : QRect();
-}
-
-// The most a dialog's inside may take: the available area less its frame.
-QSize RoomInside(const QWidget& dialog)
-{
-    const QRect area = AvailableArea(dialog);
-    if (!area.isValid())
-        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    return area.size() - (dialog.frameGeometry().size() - dialog.size());
 }
 
 } // namespace
@@ -69,26 +61,48 @@ void GrowToPages(QWizard& wizard)
     if (page_area->parentWidget() != nullptr && page_area->parentWidget() != &wizard)
         page_area = page_area->parentWidget();
     const QSize area = page_area->contentsRect().size();
-    const QSize limit = wizard.maximumSize().expandedTo(wizard.size()).boundedTo(RoomInside(wizard));
+    // A wizard of fixed size was designed for the default font: it may grow
+    // as far as the screen lets it.
+    const bool fixed = wizard.minimumSize() == wizard.maximumSize();
+    const QSize most = fixed ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : wizard.maximumSize();
+    const QSize limit = most.expandedTo(wizard.size()).boundedTo(RoomInside(wizard));
     const QList<int> ids = wizard.pageIds();
     int width = wizard.width();
     for (const int id : ids)
         width = std::max(width, wizard.width() + wizard.page(id)->minimumSizeHint().width() - area.width());
     width = std::max(wizard.width(), std::min(width, limit.width()));
-    const int page_width = area.width() + width - wizard.width();
-    int height = wizard.height();
-    for (const int id : ids) {
-        const QWizardPage* page = wizard.page(id);
-        int needs = page->minimumSizeHint().height();
-        if (page->hasHeightForWidth())
-            needs = std::max(needs, page->heightForWidth(page_width));
-        height = std::max(height, wizard.height() + needs - area.height());
+    // The wizard's height that its tallest page needs at a wizard's width.
+    const auto height_at = [&](int wizard_width) {
+        const int page_width = area.width() + wizard_width - wizard.width();
+        int height = wizard.height();
+        for (const int id : ids) {
+            const QWizardPage* page = wizard.page(id);
+            int needs = page->minimumSizeHint().height();
+            if (page->hasHeightForWidth())
+                needs = std::max(needs, page->heightForWidth(page_width));
+            height = std::max(height, wizard.height() + needs - area.height());
+        }
+        return height;
+    };
+    // Wrapped texts too tall for the screen take fewer lines on wider pages:
+    // the narrowest width at which they fit (a page's height only falls as
+    // it widens).
+    if (height_at(width) > limit.height()) {
+        int too_narrow = width;
+        width = limit.width();
+        while (width - too_narrow > 1) {
+            const int middle = too_narrow + (width - too_narrow) / 2;
+            if (height_at(middle) > limit.height())
+                too_narrow = middle;
+            else
+                width = middle;
+        }
     }
-    height = std::max(wizard.height(), std::min(height, limit.height()));
+    const int height = std::max(wizard.height(), std::min(height_at(width), limit.height()));
     const QSize size(width, height);
     if (size == wizard.size())
         return;
-    if (wizard.minimumSize() == wizard.maximumSize()) {
+    if (fixed) {
         wizard.setFixedSize(size);
         return;
     }

@@ -22,9 +22,11 @@ void GrowToLayout(QWidget& dialog);
 // Grows a wizard to what its pages need at the font in use: the page area
 // widens to the widest page's smallest width, then lengthens to the tallest
 // page's height at that width (a wrapped text by the height it takes at the
-// width it is given), within the screen's available area. A wizard of fixed
-// size stays fixed, at its new size. Nothing shrinks, so the wizard keeps
-// its size as its pages change.
+// width it is given), within the screen's available area. Where that height
+// does not fit, the wizard widens to the narrowest width at which its pages'
+// wrapped texts fit the height there is. A wizard of fixed size (designed
+// for the default font) grows past it and stays fixed, at its new size.
+// Nothing shrinks, so the wizard keeps its size as its pages change.
 void GrowToPages(QWizard& wizard);
 
 // Makes the dialog as large as its texts need at the font in use: placed

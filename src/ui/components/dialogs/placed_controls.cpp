@@ -1,6 +1,7 @@
 #include "ui/components/dialogs/placed_controls.h"
 
 #include "ui/components/dialogs/property_page.h"
+#include "ui/components/dialogs/room_on_screen.h"
 #include "ui/components/dialogs/scalable_design.h"
 #include "ui/components/dialogs/text_room.h"
 
@@ -10,12 +11,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
-#include <QScreen>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QWizardPage>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -24,6 +26,9 @@
 namespace {
 
 using CoordinateMap = ScalableDesign::CoordinateMap;
+// How the coordinates of a widget's space move (a page's own texts move
+// only what lies on that page).
+using MapOf = std::function<CoordinateMap(const QWidget&)>;
 
 // Scaling rounds each edge; the half pixel keeps the rounded room at least
 // what the text needs.
@@ -215,22 +220,129 @@ CoordinateMap Pushing(std::map<int, int> pushes)
     };
 }
 
-// The most the window's inside may take across: its screen's available
-// width less its frame.
-int RoomAcross(const QWidget& window)
+// The page of a tab widget or stack that the widget lies on, or null.
+const QWidget* PageOf(const QWidget& widget, const QWidget& window)
 {
-    const QScreen* screen = window.screen();
-    if (screen == nullptr)
-        return QWIDGETSIZE_MAX;
-    return screen->availableGeometry().width() - (window.frameGeometry().width() - window.width());
+    for (const QWidget* part = &widget; part != &window && part != nullptr; part = part->parentWidget()) {
+        if (qobject_cast<const QStackedWidget*>(part->parentWidget()) != nullptr)
+            return part;
+    }
+    return nullptr;
+}
+
+// What texts lack, by the edge beyond which each pushes, kept by the page
+// they lie on: pages share one area, so that one page's texts push only
+// what lies on it (and off every page) and the area grows as much as the
+// page that pushes furthest.
+class Pushes
+{
+public:
+    void Add(const QWidget* page, int edge, int lacking)
+    {
+        int& most = by_page_[page][edge];
+        most = std::max(most, lacking);
+    }
+    bool Empty() const { return by_page_.empty(); }
+
+    // How the coordinates of the widget's space move.
+    CoordinateMap For(const QWidget& widget, const QWidget& window) const
+    {
+        const QWidget* page = PageOf(widget, window);
+        return page != nullptr ? On(page) : Around();
+    }
+    // How a coordinate off every page moves: as far as the page that moves
+    // it furthest.
+    CoordinateMap Around() const
+    {
+        std::vector<CoordinateMap> pages;
+        for (const auto& [page, pushes] : by_page_) {
+            if (page != nullptr)
+                pages.push_back(On(page));
+        }
+        if (pages.empty())
+            return On(nullptr);
+        return [pages = std::move(pages)](double value) {
+            double furthest = value;
+            for (const CoordinateMap& page : pages)
+                furthest = std::max(furthest, page(value));
+            return furthest;
+        };
+    }
+
+private:
+    CoordinateMap On(const QWidget* page) const
+    {
+        std::map<int, int> pushes;
+        if (const auto off_pages = by_page_.find(nullptr); off_pages != by_page_.end())
+            pushes = off_pages->second;
+        if (const auto on_page = by_page_.find(page); page != nullptr && on_page != by_page_.end()) {
+            for (const auto& [edge, lacking] : on_page->second)
+                pushes[edge] = std::max(pushes[edge], lacking);
+        }
+        return Pushing(std::move(pushes));
+    }
+
+    std::map<const QWidget*, std::map<int, int>> by_page_;
+};
+
+// What the texts lack down, by the edge below which each pushes, were every
+// placed control as wide as its design times the factor.
+Pushes PushesDown(QWidget& window, const std::vector<Shown>& texts, double factor)
+{
+    Origins origins(window);
+    Pushes pushes;
+    for (const Shown& text : texts) {
+        QRect design = text.design;
+        design.setWidth(static_cast<int>(design.width() * factor));
+        const std::optional<QSize> room = factor == 1 ? text.room : RoomNeeded(*text.widget, design);
+        const int lacking = (room ? room->height() : 0) - design.height();
+        if (lacking <= 0)
+            continue;
+        const int edge = origins.Of(*text.widget->parentWidget()).y() + design.top() + design.height();
+        pushes.Add(PageOf(*text.widget, window), edge, lacking);
+    }
+    return pushes;
+}
+
+MapOf PushingOn(Pushes pushes, const QWidget& window)
+{
+    return
+        [pushes = std::move(pushes), &window](const QWidget& widget) { return pushes.For(widget, window); };
+}
+
+// Wrapped texts take fewer lines when wider. Where the lines they need at
+// the factor would push the window beyond its screen's available height,
+// the factor grows to the smallest that keeps the window inside, as far as
+// the screen's width allows.
+double FactorFittingDown(QWidget& window, const std::vector<Shown>& texts, double factor)
+{
+    const QSize room = RoomInside(window);
+    const double widest = static_cast<double>(room.width()) / window.width();
+    const auto fits_down = [&](double tried) {
+        return PushesDown(window, texts, tried).Around()(window.height()) <= room.height();
+    };
+    if (widest <= factor || fits_down(factor))
+        return factor;
+    if (!fits_down(widest))
+        return widest;
+    double too_narrow = factor;
+    double wide_enough = widest;
+    // Down to a pixel of the window's width.
+    while ((wide_enough - too_narrow) * window.width() > 1) {
+        const double middle = (too_narrow + wide_enough) / 2;
+        (fits_down(middle) ? wide_enough : too_narrow) = middle;
+    }
+    return wide_enough;
 }
 
 // Across, every placed control widens by the one factor the neediest text
-// asks for: columns stay aligned. When that would take the window beyond
-// its screen (one cramped text in a wide window), a text that needs more
-// room pushes what lies right of its right edge on by what it lacks
-// instead, and what spans that edge grows as much, when that is narrower.
-std::optional<CoordinateMap> Widening(QWidget& window)
+// asks for: columns stay aligned; more where the window would otherwise
+// grow beyond its screen's height (FactorFittingDown). When that would take
+// the window beyond its screen's width (one cramped text in a wide window),
+// a text that needs more room pushes what lies right of its right edge on
+// by what it lacks instead, and what spans that edge grows as much, when
+// that is narrower.
+std::optional<MapOf> Widening(QWidget& window)
 {
     const std::vector<Shown> texts = ShownTexts(window);
     double factor = 1;
@@ -238,46 +350,39 @@ std::optional<CoordinateMap> Widening(QWidget& window)
         if (text.room.width() > text.design.width())
             factor = std::max(factor, (text.room.width() + kRoundingAllowance) / text.design.width());
     }
+    const int width = window.width();
+    if (PlacesChildrenByCode(window) && factor * width <= RoomInside(window).width())
+        factor = FactorFittingDown(window, texts, factor);
     if (factor <= 1)
         return std::nullopt;
     const CoordinateMap scaling = [factor](double value) { return value * factor; };
-    const int width = window.width();
-    if (scaling(width) <= RoomAcross(window))
-        return scaling;
+    const MapOf scaling_everywhere = [scaling](const QWidget&) { return scaling; };
+    if (scaling(width) <= RoomInside(window).width())
+        return scaling_everywhere;
     Origins origins(window);
-    std::map<int, int> pushes;
+    Pushes pushes;
     for (const Shown& text : texts) {
         const int lacking = text.room.width() - text.design.width();
         if (lacking <= 0)
             continue;
         const int edge =
             origins.Of(*text.widget->parentWidget()).x() + text.design.left() + text.design.width();
-        pushes[edge] = std::max(pushes[edge], lacking);
+        pushes.Add(PageOf(*text.widget, window), edge, lacking);
     }
-    CoordinateMap pushing = Pushing(std::move(pushes));
-    if (pushing(width) < scaling(width))
-        return pushing;
-    return scaling;
+    if (pushes.Around()(width) < scaling(width))
+        return PushingOn(std::move(pushes), window);
+    return scaling_everywhere;
 }
 
 // Down, a text that needs more lines pushes what lies below its bottom edge
 // down by what it lacks, and what spans that edge (a group, a list beside
 // it, the window) grows as much; texts ending at the same height push once.
-std::optional<CoordinateMap> Lengthening(QWidget& window)
+std::optional<MapOf> Lengthening(QWidget& window)
 {
-    Origins origins(window);
-    std::map<int, int> pushes;
-    for (const Shown& text : ShownTexts(window)) {
-        const int lacking = text.room.height() - text.design.height();
-        if (lacking <= 0)
-            continue;
-        const int edge =
-            origins.Of(*text.widget->parentWidget()).y() + text.design.top() + text.design.height();
-        pushes[edge] = std::max(pushes[edge], lacking);
-    }
-    if (pushes.empty())
+    Pushes pushes = PushesDown(window, ShownTexts(window), 1);
+    if (pushes.Empty())
         return std::nullopt;
-    return Pushing(std::move(pushes));
+    return PushingOn(std::move(pushes), window);
 }
 
 QRect MappedRect(const QRect& rect, const CoordinateMap& across, const CoordinateMap& down)
@@ -335,7 +440,7 @@ void GrowWindow(QWidget& window, const CoordinateMap& across, const CoordinateMa
     window.resize(target);
 }
 
-void Grow(QWidget& window, const CoordinateMap& across, const CoordinateMap& down)
+void Grow(QWidget& window, const MapOf& across, const MapOf& down)
 {
     const std::vector<QWidget*> parts = PartsOf(window);
     // Every space's origin before anything moves.
@@ -344,8 +449,8 @@ void Grow(QWidget& window, const CoordinateMap& across, const CoordinateMap& dow
         origins.Of(*widget);
     const auto grow_design = [&](QWidget& widget) {
         const QPoint origin = origins.Of(widget);
-        const CoordinateMap local_across = InSpace(across, origin.x());
-        const CoordinateMap local_down = InSpace(down, origin.y());
+        const CoordinateMap local_across = InSpace(across(widget), origin.x());
+        const CoordinateMap local_down = InSpace(down(widget), origin.y());
         if (auto* design = dynamic_cast<ScalableDesign*>(&widget))
             design->MapDesign(local_across, local_down);
         if (auto* page = qobject_cast<PropertyPage*>(&widget))
@@ -358,7 +463,7 @@ void Grow(QWidget& window, const CoordinateMap& across, const CoordinateMap& dow
         if (!IsPlaced(*widget) || RectFromDesign(*widget))
             continue;
         const QPoint origin = origins.Of(*widget->parentWidget());
-        MovePlaced(*widget, InSpace(across, origin.x()), InSpace(down, origin.y()));
+        MovePlaced(*widget, InSpace(across(*widget), origin.x()), InSpace(down(*widget), origin.y()));
     }
     for (QWidget* widget : parts) {
         if (!IsPlaced(*widget) && PlacesChildrenByCode(*widget) &&
@@ -367,12 +472,12 @@ void Grow(QWidget& window, const CoordinateMap& across, const CoordinateMap& dow
             GrowPlacingContainer(*widget);
     }
     if (PlacesChildrenByCode(window))
-        GrowWindow(window, across, down);
+        GrowWindow(window, across(window), down(window));
 }
 
-double Same(double value)
+CoordinateMap Same(const QWidget& /*widget*/)
 {
-    return value;
+    return [](double value) { return value; };
 }
 
 } // namespace
@@ -381,10 +486,10 @@ void GrowPlacedControlsToTexts(QWidget& window)
 {
     window.ensurePolished();
     for (int round = 0; round < kMaximumRounds; ++round) {
-        const std::optional<CoordinateMap> widening = Widening(window);
+        const std::optional<MapOf> widening = Widening(window);
         if (widening)
             Grow(window, *widening, &Same);
-        const std::optional<CoordinateMap> lengthening = Lengthening(window);
+        const std::optional<MapOf> lengthening = Lengthening(window);
         if (lengthening)
             Grow(window, &Same, *lengthening);
         if (!widening && !lengthening)

@@ -12,6 +12,9 @@
 //   needs more lines pushes everything below its bottom edge down by what it
 //   lacks, and whatever spans that edge (a group, a list beside it, the
 //   window) grows as much; texts that end at the same height push once.
+//   Where that would take the window beyond its screen's available height,
+//   it widens more first, to the narrowest width at which its wrapped texts
+//   take few enough lines, as far as the screen's width allows.
 // Both keep the design's order, so nothing that did not overlap comes to
 // overlap.
 //
@@ -22,7 +25,9 @@
 // move with their centre. The designs that windows and pages keep
 // (ScalableDesign, PropertyPage::DesignedSize) grow with their controls.
 // Controls hidden by the program do not count; the pages a tab widget or
-// wizard does not show at the moment do.
+// wizard does not show at the moment do. Pages share one area: a text on a
+// page pushes what lies on that page (and off every page), and the area
+// grows as much as the page that pushes furthest.
 //
 // Nothing shrinks: a window designed with room to spare keeps its size.
 class QWidget;

@@ -8,7 +8,6 @@
 #include "ui/components/messages/window_message.h"
 #include "ui/shell/ports/engine_port.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -56,23 +55,9 @@ CChecksumDialog::CChecksumDialog(vc::shell::EnginePort& engine, const std::vecto
     auto* column = new QVBoxLayout(this);
     SetControlId(file_counter_, kIdChecksumFileCounter);
     column->addWidget(file_counter_);
-    // Names the document, which another user may have named.
-    item_text_->setTextFormat(Qt::PlainText);
-    SetControlId(item_text_, kIdChecksumItemText);
-    column->addWidget(item_text_);
-    progress_->setTextVisible(false);
-    SetControlId(progress_, kIdChecksumProgress);
-    column->addWidget(progress_);
-
-    cancel_button_->setText(tr("Cancel"));
-    // Enter must not reach Cancel through the button.
-    cancel_button_->setAutoDefault(false);
-    SetControlId(cancel_button_, kIdCancel);
-    connect(cancel_button_, &QPushButton::clicked, this, [this] { OnCancel(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel_button_);
-    column->addLayout(buttons);
+    AddItemLine(*column, *item_text_, kIdChecksumItemText);
+    AddProgressBar(*column, *progress_, kIdChecksumProgress);
+    AddCancelRow(*column, *cancel_button_, tr("Cancel"));
 }
 
 CChecksumDialog::~CChecksumDialog()
@@ -147,11 +132,10 @@ void CChecksumDialog::customEvent(QEvent* event)
     }
     const auto first = static_cast<std::intptr_t>(message->first());
     if (message->number() == kChecksumItemMessage) {
-        if (first != kEndOfRun) {
+        if (first != kEndOfRun)
             OnDisplayItem(static_cast<std::size_t>(message->first()));
-        } else if (FinishWorker()) {
-            EndDialog(kIdOk);
-        }
+        else
+            EndWhenWorkerFinished();
     } else if (message->number() == kChecksumProgressMessage) {
         // (-1, -1) closes a file's pass and changes nothing.
         if (first != kEndOfRun) {
@@ -168,15 +152,7 @@ void CChecksumDialog::OnDisplayItem(std::size_t index)
     if (index >= file_names_.size())
         return;
     item_text_->setText(QString::asprintf("Examining %s...\n", ItemName(file_names_[index]).c_str()));
-    file_counter_->setText(QString::asprintf("File %d of %d:", static_cast<int>(index + 1),
-                                             static_cast<int>(file_names_.size())));
+    file_counter_->setText(FileCountText(index, file_names_.size()));
     progress_->setRange(0, 1);
     progress_->setValue(0);
-}
-
-void CChecksumDialog::OnCancel()
-{
-    if (!worker_running())
-        return;
-    CancelWork();
 }

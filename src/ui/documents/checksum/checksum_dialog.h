@@ -76,7 +76,6 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void OnCancel() override;
     void customEvent(QEvent* event) override;
     void Work() override;
     // Where the worker posts its item and block messages: the dialog, the

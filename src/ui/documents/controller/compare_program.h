@@ -2,11 +2,16 @@
 // The user's comparison program: the settings value "Compare Command
 // Executable" in the section "Main Window Settings" (none when empty).
 // Without one nothing can be compared, so Compare Changes asks for it
-// before it downloads or copies anything, and says where it is set.
+// before it downloads or copies anything, offering the graphical comparison
+// programs found on the PATH, and keeps the choice there.
 #include <QString>
+#include <QStringList>
 
 QString ConfiguredCompareProgram();
+void StoreCompareProgram(const QString& program);
 
-// The box shown without a program: it names the setting, its section and
-// the settings file.
-QString NoCompareProgramText();
+// The full paths of the known graphical comparison programs that are
+// executable files in a folder of search_path (a PATH value, folders
+// separated by ':'), in the order of the known list, each once (the first
+// folder that has it wins, as when the program is run by its name).
+QStringList CompareProgramsOnPath(const QString& search_path);

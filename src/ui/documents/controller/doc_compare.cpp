@@ -1,8 +1,8 @@
 // Compare Changes: a document's work file against its newest stored version.
 // Both sides are copied into the user's temporary folder under names that
 // tell them apart, and the copies go to the user's comparison program, the
-// older side as the original. Without a program configured nothing is
-// downloaded or copied. The work file itself is never changed.
+// older side as the original. Without a program configured the user is asked
+// for one first; choosing none downloads and copies nothing. The work file itself is never changed.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
@@ -10,7 +10,6 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/shell/copy_file_no_follow.h"
 #include "ui/documents/controller/compare_file_names.h"
-#include "ui/documents/controller/compare_program.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/prompts/prompt_results.h"
@@ -133,10 +132,8 @@ bool CDocInterface::CompareRun::Run()
     if (!doc_.IsTextDocument(info_) || Document() == nullptr)
         return false;
     // Nothing is downloaded or copied for a comparison that cannot run.
-    if (ConfiguredCompareProgram().isEmpty()) {
-        doc_.Ask(NoCompareProgramText(), PromptIcon::Warning, PromptButtons::Ok);
+    if (doc_.CompareProgramOrAsk().isEmpty())
         return false;
-    }
     if (!CheckVersions())
         return result_;
     if (!doc_.GetStateObject().GetWorkInfo(id_, version_, locked_, work_file_))

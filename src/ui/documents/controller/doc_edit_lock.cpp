@@ -33,6 +33,46 @@ bool CDocInterface::QueueEditLock(const std::vector<std::int64_t>& lock_ids,
     return true;
 }
 
+bool CDocInterface::QueueDocumentEditLock(std::int64_t id, std::int32_t step_type,
+                                          const QString& properties_text)
+{
+    auto step = std::make_unique<Action>();
+    step->type = step_type;
+    step->object_kind = vc::documents::kDocumentKind;
+    step->object_ids = {id};
+    step->properties_text = properties_text;
+    step->version_flag = false;
+    return QueueEditLock({id}, std::move(step), QStringLiteral("Locking document..."),
+                         QStringLiteral("Document locked"));
+}
+
+bool CDocInterface::EnqueueDocumentUnlock(std::uint32_t owner, std::int64_t id)
+{
+    auto unlock = std::make_unique<Action>();
+    unlock->SetUnlock(owner, vc::documents::kDocumentKind, {id});
+    unlock->start_text = QStringLiteral("Unlocking document...");
+    unlock->completion_text = QStringLiteral("Document unlocked");
+    return ports_.central.Pump().EnqueueAction(std::move(unlock), true);
+}
+
+bool CDocInterface::AskYesWhileSessionUp(const char* text)
+{
+    return Ask(QString::fromLatin1(text), PromptIcon::Question, PromptButtons::YesNo) == PromptAnswer::Yes &&
+           IsSessionUp();
+}
+
+bool CDocInterface::AgreeToReadOnlyOffline(const char* question, bool& read_only)
+{
+    if (!IsOfflineStrict())
+        return false;
+    if (!read_only) {
+        if (!AskYesWhileSessionUp(question))
+            return false;
+        read_only = true;
+    }
+    return true;
+}
+
 bool CDocInterface::KeepsLockAfterEdit(std::int64_t id, bool locked_before, bool upload_counts) const
 {
     if (locked_before || IsOpenForEditing(id))

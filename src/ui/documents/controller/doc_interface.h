@@ -360,8 +360,9 @@ public:
     // as a queued step); false otherwise, also after a comparison started.
     bool CompareChanges(std::int64_t id);
     // Starts the user's comparison program ("Main Window Settings", "Compare
-    // Command Executable") with the original and the changed file, for two
-    // files of one comparable type that both exist. The output names where a
+    // Command Executable", asked for when there is none) with the original
+    // and the changed file, for two files of one comparable type that both
+    // exist. The output names where a
     // word processor's comparison would be saved; nothing here makes it. True
     // when the program was started.
     bool ShowDifferences(const QString& original, const QString& changed, const QString& output);
@@ -1058,6 +1059,18 @@ private:
     // fresh owner, then the pump message. False when the queue refused.
     bool QueueEditLock(const std::vector<std::int64_t>& lock_ids, std::unique_ptr<Action> continuation,
                        const QString& start_text, const QString& completion_text);
+    // The edit-lock cycle of one document, continued by a step of the
+    // command's type (properties_text as the step carries it).
+    bool QueueDocumentEditLock(std::int64_t id, std::int32_t step_type, const QString& properties_text);
+    // The unlock of one document the edit locked, left for the caller's
+    // pump message. False when the queue refused.
+    bool EnqueueDocumentUnlock(std::uint32_t owner, std::int64_t id);
+    // A question that goes on only with Yes and while the session is still up.
+    bool AskYesWhileSessionUp(const char* text);
+    // Offline, an edit goes on read-only once the user agreed to the
+    // question (asked when not read-only already). False when the session
+    // is not offline either, or the user declined.
+    bool AgreeToReadOnlyOffline(const char* question, bool& read_only);
     // Whether a document edited under a lock stays locked after the change:
     // it was locked here before, it is checked out for editing, or (for
     // share lists and moves) it has an upload record.
@@ -1094,6 +1107,10 @@ private:
     // View's and Compare Changes' questions about the document's versions;
     // Download when it is online and newer versions are still to download.
     QuestionOutcome AskAboutVersions(const vellumcrest_object_info& info, const VersionQuestions& questions);
+    // The user's comparison program; without one the user is asked to
+    // choose one among those found on the PATH, and the choice is kept.
+    // Empty when he chose none (nothing is stored then).
+    QString CompareProgramOrAsk();
     // One run of CompareChanges.
     class CompareRun;
     friend class CompareRun;

@@ -190,13 +190,6 @@ bool CDocInterface::EditDocumentProperties(std::int64_t id, int mode, const QStr
 {
     if (IsLockedOut() || id == 0)
         return false;
-    // Each question goes on only with Yes and while the session is still up.
-    const auto yes = [this](const char* text) {
-        return Ask(QString::fromLatin1(text), PromptIcon::Question, PromptButtons::YesNo) ==
-                   PromptAnswer::Yes &&
-               IsSessionUp();
-    };
-
     if (IsOnlineStrict()) {
         bool may_lock = false;
         vellumcrest_object_info lock_info;
@@ -211,27 +204,14 @@ bool CDocInterface::EditDocumentProperties(std::int64_t id, int mode, const QStr
         if (!answered)
             return false;
         if (!read_only && (!permitted || blocked)) {
-            if (!yes(!permitted ? kPropsNoPermission : kPropsLockedByOther))
+            if (!AskYesWhileSessionUp(!permitted ? kPropsNoPermission : kPropsLockedByOther))
                 return false;
             read_only = true;
         }
-        if (!read_only && !lock_info.get_is_locked_locally()) {
-            auto step = std::make_unique<Action>();
-            step->type = ConvertPropertiesModeToActionType(mode);
-            step->object_kind = vc::documents::kDocumentKind;
-            step->object_ids = {id};
-            step->properties_text = proposed_name != nullptr ? *proposed_name : QString();
-            step->version_flag = false;
-            return QueueEditLock({id}, std::move(step), QStringLiteral("Locking document..."),
-                                 QStringLiteral("Document locked"));
-        }
-    } else if (IsOfflineStrict()) {
-        if (!read_only) {
-            if (!yes(kPropsOfflineProperties))
-                return false;
-            read_only = true;
-        }
-    } else {
+        if (!read_only && !lock_info.get_is_locked_locally())
+            return QueueDocumentEditLock(id, ConvertPropertiesModeToActionType(mode),
+                                         proposed_name != nullptr ? *proposed_name : QString());
+    } else if (!AgreeToReadOnlyOffline(kPropsOfflineProperties, read_only)) {
         return false;
     }
 
@@ -295,11 +275,7 @@ bool CDocInterface::EditDocumentProperties(std::int64_t id, int mode, const QStr
         const std::uint32_t owner = pump.NewOwnerID();
         bool queued = false;
         if (!no_unlock && !read_only) {
-            auto unlock = std::make_unique<Action>();
-            unlock->SetUnlock(owner, vc::documents::kDocumentKind, {id});
-            unlock->start_text = QStringLiteral("Unlocking document...");
-            unlock->completion_text = QStringLiteral("Document unlocked");
-            if (!pump.EnqueueAction(std::move(unlock), true))
+            if (!EnqueueDocumentUnlock(owner, id))
                 return false;
             queued = true;
         }

@@ -192,9 +192,7 @@ std::vector<std::int64_t> CDocInterface::ShareListEdit::Ids() const
 
 bool CDocInterface::ShareListEdit::Ask(const char* text)
 {
-    return doc_.Ask(QString::fromLatin1(text), PromptIcon::Question, PromptButtons::YesNo) ==
-               PromptAnswer::Yes &&
-           doc_.IsSessionUp();
+    return doc_.AskYesWhileSessionUp(text);
 }
 
 bool CDocInterface::ShareListEdit::Enqueue(std::unique_ptr<Action> action)

@@ -4,12 +4,14 @@
 // every comparable type goes to the one program the user configured, with the
 // original and the changed file as two arguments of their own (no script, no
 // shell: the paths carry other users' document names). Without a configured
-// program nothing can be compared, and the user is told which setting names it.
+// program the user picks one, among the comparison programs found on the
+// PATH or any program file, and it is kept for the next comparisons.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "ui/components/shell/process_launcher.h"
 #include "ui/documents/controller/compare_program.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/prompts/prompt_results.h"
 
 #include <QFileInfo>
 
@@ -57,6 +59,21 @@ bool CompareFileExists(const QString& path)
 
 } // namespace
 
+QString CDocInterface::CompareProgramOrAsk()
+{
+    const QString configured = ConfiguredCompareProgram();
+    if (!configured.isEmpty())
+        return configured;
+    QString chosen;
+    const int answer = ports_.dialogs.ChooseCompareProgram(
+        CompareProgramsOnPath(qEnvironmentVariable("PATH")), chosen, ports_.dialog_parent);
+    chosen = chosen.trimmed();
+    if (answer != kPromptOk || chosen.isEmpty())
+        return QString();
+    StoreCompareProgram(chosen);
+    return chosen;
+}
+
 bool CDocInterface::ShowDifferences(const QString& original, const QString& changed,
                                     const QString& /*output*/)
 {
@@ -75,11 +92,9 @@ bool CDocInterface::ShowDifferences(const QString& original, const QString& chan
         Ask(QString::fromLatin1(kCompareNotComparable), PromptIcon::Warning, PromptButtons::Ok);
         return false;
     }
-    const QString program = ConfiguredCompareProgram();
-    if (program.isEmpty()) {
-        Ask(NoCompareProgramText(), PromptIcon::Warning, PromptButtons::Ok);
+    const QString program = CompareProgramOrAsk();
+    if (program.isEmpty())
         return false;
-    }
     // Full paths: a name that starts with '-' is never taken for an option.
     const QStringList arguments{QFileInfo(original).absoluteFilePath(),
                                 QFileInfo(changed).absoluteFilePath()};

@@ -62,13 +62,6 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
 {
     if (IsLockedOut() || id == 0)
         return false;
-    // Each question goes on only with Yes and while the session is still up.
-    const auto yes = [this](const char* text) {
-        return Ask(QString::fromLatin1(text), PromptIcon::Question, PromptButtons::YesNo) ==
-                   PromptAnswer::Yes &&
-               IsSessionUp();
-    };
-
     if (IsOnlineStrict()) {
         vellumcrest_object_info lock_info;
         if (!read_only) {
@@ -84,7 +77,7 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
                               ? kLockedNonLocally
                               : kVersionsLockedByOther;
             if (refusal != nullptr) {
-                if (!yes(refusal))
+                if (!AskYesWhileSessionUp(refusal))
                     return false;
                 read_only = true;
             }
@@ -96,27 +89,14 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
                 !ports_.engine.has_object_permission_0x200(id, may_0x200))
                 return false;
             if (!may_edit) {
-                if (!yes(kNoVersionPermission))
+                if (!AskYesWhileSessionUp(kNoVersionPermission))
                     return false;
                 read_only = true;
             }
         }
-        if (!read_only && !lock_info.get_is_locked_locally()) {
-            auto step = std::make_unique<Action>();
-            step->type = kVersionsStep;
-            step->object_kind = vc::documents::kDocumentKind;
-            step->object_ids = {id};
-            step->version_flag = false;
-            return QueueEditLock({id}, std::move(step), QStringLiteral("Locking document..."),
-                                 QStringLiteral("Document locked"));
-        }
-    } else if (IsOfflineStrict()) {
-        if (!read_only) {
-            if (!yes(kOfflineVersions))
-                return false;
-            read_only = true;
-        }
-    } else {
+        if (!read_only && !lock_info.get_is_locked_locally())
+            return QueueDocumentEditLock(id, kVersionsStep, QString());
+    } else if (!AgreeToReadOnlyOffline(kOfflineVersions, read_only)) {
         return false;
     }
 
@@ -140,13 +120,7 @@ bool CDocInterface::EditDocumentVersions(std::int64_t id, bool read_only, bool* 
     vc::shell::ActionPump& pump = ports_.central.Pump();
     // Nothing to send: the lock the edit took goes again.
     const auto unlock_unchanged = [&] {
-        if (no_unlock || read_only)
-            return false;
-        auto unlock = std::make_unique<Action>();
-        unlock->SetUnlock(0, vc::documents::kDocumentKind, {id});
-        unlock->start_text = QStringLiteral("Unlocking document...");
-        unlock->completion_text = QStringLiteral("Document unlocked");
-        if (!pump.EnqueueAction(std::move(unlock), true))
+        if (no_unlock || read_only || !EnqueueDocumentUnlock(0, id))
             return false;
         pump.PostPumpActions();
         return true;

@@ -100,14 +100,22 @@ bool CDocInterface::ImportFiles(const QStringList& files)
             }
             return true;
         };
-        for (qsizetype i = list.size() - 1; i >= 0; --i) {
-            if (IsInsideImportFolder(list[i], work_folder)) {
-                Ask(QString::fromLatin1(kFileInWorkFolderBox), PromptIcon::None, PromptButtons::Ok);
-                return false;
+        // One pass over the files, last first since held files drop out;
+        // false when the import ends. Only the first pass refuses files in
+        // the work folder: the later ones see the files it kept.
+        const auto keep_free_files = [&](bool refuse_work_files) {
+            for (qsizetype i = list.size() - 1; i >= 0; --i) {
+                if (refuse_work_files && IsInsideImportFolder(list[i], work_folder)) {
+                    Ask(QString::fromLatin1(kFileInWorkFolderBox), PromptIcon::None, PromptButtons::Ok);
+                    return false;
+                }
+                if (!keep_if_free(i))
+                    return false;
             }
-            if (!keep_if_free(i))
-                return false;
-        }
+            return true;
+        };
+        if (!keep_free_files(true))
+            return false;
         // A file opened elsewhere after the look that answered it read as
         // free: every kept file must also be free in a look taken after the
         // last answer. A pass that waited on the user needs another such look.
@@ -115,9 +123,8 @@ bool CDocInterface::ImportFiles(const QStringList& files)
         do {
             answers = look.UserAnswers();
             look.Renew();
-            for (qsizetype i = list.size() - 1; i >= 0; --i)
-                if (!keep_if_free(i))
-                    return false;
+            if (!keep_free_files(false))
+                return false;
         } while (look.UserAnswers() != answers);
     }
     if (list.isEmpty())

@@ -90,6 +90,12 @@ int DocumentDialogs::DownloadAndCommandPrompt(bool /*several*/, const QString& /
     return kIdCancel;
 }
 
+int DocumentDialogs::ChooseCompareProgram(const QStringList& /*offered*/, QString& /*program*/,
+                                          QWidget* /*parent*/)
+{
+    return kIdCancel;
+}
+
 int DocumentDialogs::DocVersions(DocVersionsDlgParams& /*params*/)
 {
     return kIdCancel;

@@ -95,6 +95,10 @@ public:
     virtual int DownloadAndCommandPrompt(bool several, const QString& participle, const QString& verb,
                                          bool command_possible, CCentralInterface& central,
                                          std::uint64_t size, QWidget* parent);
+    // Compare Changes without a comparison program (CompareProgramDialog),
+    // offering the programs found: OK (1) with program set to the chosen
+    // one, Cancel (2) or -2. A port that does not show it answers Cancel.
+    virtual int ChooseCompareProgram(const QStringList& offered, QString& program, QWidget* parent);
     // The document search over the local documents (CDocSearchDialog).
     virtual int RunDocSearch(const DocSearchRequest& request, DocSearchOutcome& outcome) = 0;
 

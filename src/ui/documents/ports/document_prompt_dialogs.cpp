@@ -2,6 +2,7 @@
 
 #include "ui/documents/prompts/check_in_options_dialog.h"
 #include "ui/documents/prompts/check_in_problem_dialog.h"
+#include "ui/documents/prompts/compare_program_dialog.h"
 #include "ui/documents/prompts/delete_confirm_dialog.h"
 #include "ui/documents/prompts/detect_new_files_dialog.h"
 #include "ui/documents/prompts/document_flag_dialog.h"
@@ -40,6 +41,15 @@ int DocumentPromptDialogs::DownloadAndCommandPrompt(bool several, const QString&
     DownloadAndCommandPromptDialog prompt(several, participle, verb, command_possible, central, size, parent);
     prompt.SetPrompter(prompter_);
     return prompt.DoModal();
+}
+
+int DocumentPromptDialogs::ChooseCompareProgram(const QStringList& offered, QString& program, QWidget* parent)
+{
+    CompareProgramDialog prompt(offered, parent);
+    prompt.SetPrompter(prompter_);
+    const int result = prompt.DoModal();
+    program = prompt.Program();
+    return result;
 }
 
 int DocumentPromptDialogs::MarkAllRead(QWidget* parent)

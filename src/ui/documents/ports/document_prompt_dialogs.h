@@ -21,6 +21,8 @@ public:
                                  QWidget* parent) override;
     // The check-in prompts themselves: they need nothing but their texts.
     int CheckInProblem(const QString& work_file_path, QWidget* parent) override;
+    // The prompt itself: it needs nothing but the programs found.
+    int ChooseCompareProgram(const QStringList& offered, QString& program, QWidget* parent) override;
     int CheckInOptions(bool several, bool shift_only, CheckInChoices& choices, QWidget* parent) override;
     // The prompts themselves: they need nothing but their texts.
     int MarkAllRead(QWidget* parent) override;

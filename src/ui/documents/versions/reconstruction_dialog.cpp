@@ -9,7 +9,6 @@
 #include "ui/components/messages/window_message.h"
 #include "ui/shell/ports/engine_port.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,30 +44,14 @@ CReconstructionDialog::CReconstructionDialog(vc::shell::EnginePort& engine,
     setWindowTitle(tr("Vellumcrest - Building Version"));
     SetEnterDoesNotClose();
     auto* column = new QVBoxLayout(this);
-    // Names the document, which another user may have named.
-    item_text_->setTextFormat(Qt::PlainText);
-    SetControlId(item_text_, kIdReconstructionItemText);
-    column->addWidget(item_text_);
+    AddItemLine(*column, *item_text_, kIdReconstructionItemText);
     SetControlId(file_text_, kIdReconstructionFileText);
     column->addWidget(file_text_);
     SetControlId(step_text_, kIdReconstructionStepText);
     column->addWidget(step_text_);
-    for (QProgressBar* bar : {step_progress_, per_mille_progress_})
-        bar->setTextVisible(false);
-    SetControlId(step_progress_, kIdReconstructionStepProgress);
-    column->addWidget(step_progress_);
-    SetControlId(per_mille_progress_, kIdReconstructionPerMilleProgress);
-    column->addWidget(per_mille_progress_);
-
-    cancel_button_->setText(tr("Cancel"));
-    // Enter must not reach Cancel through the button.
-    cancel_button_->setAutoDefault(false);
-    SetControlId(cancel_button_, kIdCancel);
-    connect(cancel_button_, &QPushButton::clicked, this, [this] { OnCancel(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel_button_);
-    column->addLayout(buttons);
+    AddProgressBar(*column, *step_progress_, kIdReconstructionStepProgress);
+    AddProgressBar(*column, *per_mille_progress_, kIdReconstructionPerMilleProgress);
+    AddCancelRow(*column, *cancel_button_, tr("Cancel"));
 }
 
 CReconstructionDialog::~CReconstructionDialog()
@@ -139,11 +122,10 @@ void CReconstructionDialog::customEvent(QEvent* event)
     const auto first = static_cast<std::int32_t>(message->first());
     const auto second = static_cast<std::int32_t>(message->second());
     if (message->number() == kReconstructionItemMessage) {
-        if (first != kEndOfRun) {
+        if (first != kEndOfRun)
             OnDisplayItem(static_cast<std::size_t>(message->first()));
-        } else if (FinishWorker()) {
-            EndDialog(kIdOk);
-        }
+        else
+            EndWhenWorkerFinished();
     } else if (message->number() == kReconstructionProgressMessage) {
         // (-1, -1) is the engine's end of one rebuild.
         if (first != -1 || second != -1)
@@ -161,8 +143,7 @@ void CReconstructionDialog::OnDisplayItem(std::size_t index)
     item_text_->setText(QString::asprintf("Building version %d of %s...\n",
                                           static_cast<int>(version_numbers_[index]),
                                           ItemName(shown).c_str()));
-    file_text_->setText(QString::asprintf("File %d of %d:", static_cast<int>(index + 1),
-                                          static_cast<int>(output_paths_.size())));
+    file_text_->setText(FileCountText(index, output_paths_.size()));
     SetStepText(QString::asprintf("Reconstructing version %d of %d...", 1,
                                   static_cast<int>(version_numbers_[index])));
     step_progress_->setRange(0, 1);
@@ -187,11 +168,4 @@ void CReconstructionDialog::SetStepText(const QString& text)
     // Written only when it changes: the engine reports every chunk.
     if (step_text_->text() != text)
         step_text_->setText(text);
-}
-
-void CReconstructionDialog::OnCancel()
-{
-    if (!worker_running())
-        return;
-    CancelWork();
 }

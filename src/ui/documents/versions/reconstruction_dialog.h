@@ -80,7 +80,6 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void OnCancel() override;
     void customEvent(QEvent* event) override;
     void Work() override;
 

@@ -188,7 +188,7 @@ void EmailNotificationPageMessage::OnSendEnded(const vc::mail::SmtpSendResult& r
             sheet->EndDialog(kIdWizFinish);
     } else if (result.cancelled) {
         LogMessage("EmailNotificationPageMessage::OnSendEnded - the user cancelled the send.");
-        send_status_->setText(QString::fromLatin1(vc::messages::SmtpMailSender::CancelledText()));
+        send_status_->setText(QString::fromLatin1(vc::messages::SmtpMailSender::CancelledText(result)));
         send_status_->show();
     } else {
         services_.prompter.Prompt(this,

@@ -262,6 +262,7 @@ bool CSMTP::SendRecipients(const CMailMessage& message, int& accepted, std::stri
 
 bool CSMTP::RunMailTransaction(CMailMessage& message)
 {
+    data_ended_ = false;
     if (!connected_) {
         last_error_ = "Must be connected";
         return false;
@@ -287,6 +288,7 @@ bool CSMTP::RunMailTransaction(CMailMessage& message)
     for (std::size_t offset = 0; offset < data.size(); offset += kDataBlock)
         if (!SendText(std::string_view(data).substr(offset, kDataBlock), timeouts_.data_block))
             return false;
+    data_ended_ = true;
     if (!ReadReply(Row::ok, timeouts_.data_end))
         return false;
     if (!refusal.empty()) {

@@ -55,6 +55,9 @@ public:
     std::string GetLastErrorText() const { return last_error_; }
     std::string GetMailServer() const { return server_; }
     bool IsConnected() const { return connected_; }
+    // The last transaction's data went out whole, its final "." included:
+    // from then on the server may have taken the mail, answer or not.
+    bool DataEnded() const { return data_ended_; }
 
     // The data as sent between DATA and the final ".": every line end as
     // CR LF, and a '.' starting a line doubled.
@@ -78,6 +81,7 @@ private:
 
     std::string last_error_ = "OK";
     bool connected_ = false;
+    bool data_ended_ = false;
     int port_;
     std::string server_;
     std::unique_ptr<SmtpChannel> channel_;

@@ -7,8 +7,10 @@ SmtpSendResult SendThroughSmtp(CSMTP& client, CMailMessage& message)
     client.Connect();
     SmtpSendResult result;
     result.sent = client.SendMail(message);
-    if (!result.sent)
+    if (!result.sent) {
         result.error_text = client.GetLastErrorText();
+        result.data_ended = client.DataEnded();
+    }
     client.Disconnect();
     return result;
 }

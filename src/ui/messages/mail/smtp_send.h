@@ -16,6 +16,9 @@ struct SmtpSendResult
     bool sent = false;
     std::string error_text; // the client's last error text when not sent
     bool cancelled = false; // not sent because the user cancelled
+    // Not known to be sent, yet the whole message went out: the server may
+    // have taken it without its answer coming back.
+    bool data_ended = false;
 };
 
 SmtpSendResult SendThroughSmtp(CSMTP& client, CMailMessage& message);

@@ -1,8 +1,14 @@
 #include "ui/messages/mail/tcp_smtp_channel.h"
 
+#include "platform/vc_event_fd.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +48,47 @@ bool WaitForSocket(int fd, short events, Clock::time_point deadline, const SmtpS
     }
 }
 
+// A lookup's answer, shared by the thread that looks up and the one that
+// waits for it: whichever of them ends last frees it.
+struct LookupAnswer
+{
+    vc::platform::ManualResetEvent done;
+    std::mutex lock;
+    int status = EHOSTUNREACH;
+    std::vector<vc::platform::StreamEndpoint> endpoints;
+};
+
+// The host's addresses, or an error code once the deadline has passed or the
+// send was cancelled. The lookup blocks and cannot be interrupted, so it runs
+// on a thread of its own; one still running when the wait ends finishes
+// alone and its answer is dropped.
+int ResolveWithin(const TcpSmtpChannel::Resolver& resolve, const std::string& host, std::uint16_t port,
+                  Clock::time_point deadline, const SmtpSendStop* stop,
+                  std::vector<vc::platform::StreamEndpoint>& endpoints)
+{
+    auto answer = std::make_shared<LookupAnswer>();
+    if (!answer->done.valid())
+        return resolve(host, port, endpoints);
+    try {
+        std::thread([answer, resolve, host, port] {
+            pthread_setname_np(pthread_self(), "smtp lookup");
+            std::vector<vc::platform::StreamEndpoint> found;
+            const int status = resolve(host, port, found);
+            const std::lock_guard<std::mutex> hold(answer->lock);
+            answer->status = status;
+            answer->endpoints = std::move(found);
+            answer->done.set();
+        }).detach();
+    } catch (const std::system_error&) {
+        return resolve(host, port, endpoints);
+    }
+    if (!WaitForSocket(answer->done.fd(), POLLIN, deadline, stop))
+        return ETIMEDOUT;
+    const std::lock_guard<std::mutex> hold(answer->lock);
+    endpoints = std::move(answer->endpoints);
+    return answer->status;
+}
+
 bool IsValidHostNameCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
@@ -66,7 +113,8 @@ ChannelOpen TcpSmtpChannel::Open(const std::string& host, int port, std::chrono:
     const Clock::time_point deadline = DeadlineAfter(limit);
     std::vector<vc::platform::StreamEndpoint> endpoints;
     if (port <= 0 || port > 65535 ||
-        vc::platform::resolve_stream_endpoints(host, static_cast<std::uint16_t>(port), endpoints) != 0)
+        ResolveWithin(resolve_, host, static_cast<std::uint16_t>(port), deadline, stop_.get(), endpoints) !=
+            0)
         return ChannelOpen::connect_failed;
     // Each address in the resolver's order until one answers, all within the limit.
     bool created = false;

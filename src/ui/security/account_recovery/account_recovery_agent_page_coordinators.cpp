@@ -19,6 +19,7 @@
 #include "ui/security/key_signing/key_signing_on_demand_dialog.h"
 #include "ui/security/office_options.h"
 #include "ui/security/security_session.h"
+#include "ui/security/users_tree_choice.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -28,13 +29,6 @@
 #include <vector>
 
 namespace vc::security {
-
-namespace {
-
-constexpr std::uint32_t kCoordinatorTreeStyle =
-    WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-
-} // namespace
 
 AccountRecoveryAgentPageCoordinators::AccountRecoveryAgentPageCoordinators(SecuritySession& session,
                                                                            const vellumcrest_user_info& users,
@@ -51,14 +45,9 @@ AccountRecoveryAgentPageCoordinators::AccountRecoveryAgentPageCoordinators(Secur
         this);
     text->setWordWrap(true);
     text->setGeometry(7, 7, 330, 48);
-    tree_ = new CUsersTreeCtrl(candidates_.get(), session_.GetOfficeName(), session_.GetUsersTreeServices());
-    tree_->SetNoPermissionColumn(true);
-    tree_->Create(kCoordinatorTreeStyle, QRect(7, 60, 330, 168), this, kIdRecoveryTree);
-    tree_->setObjectName(QString::number(kIdRecoveryTree));
-    flat_list_ = new QCheckBox(QStringLiteral("Show flat list"), this);
-    SetControlId(flat_list_, kIdRecoveryFlatList);
-    flat_list_->setObjectName(QString::number(kIdRecoveryFlatList));
-    flat_list_->setGeometry(7, 232, 330, 20);
+    tree_ =
+        AddChoiceUsersTree(*this, *candidates_, session_, ChoiceMarks::kCheckMarks, QRect(7, 60, 330, 168));
+    flat_list_ = AddFlatListBox(*this, QRect(7, 232, 330, 20));
     resize(344, 258);
     KeepDesignedSize();
     connect(flat_list_, &QCheckBox::toggled, this,

@@ -25,6 +25,7 @@
 #include "ui/security/passphrase/password_check_dialog.h"
 #include "ui/security/read_me_enter_gate.h"
 #include "ui/security/security_session.h"
+#include "ui/security/users_tree_choice.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/users/share_lists/share_list_controls.h"
 
@@ -41,8 +42,6 @@ namespace {
 
 constexpr const char* kLockFunction = "AccountRecoveryEnrollmentDialog::LockModify";
 constexpr const char* kInitFunction = "AccountRecoveryEnrollmentDialog::OnInitDialog";
-constexpr std::uint32_t kRecoveryTreeStyle =
-    WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 
 QLabel* AddRecoveryLabel(QWidget* parent, int id, const QString& text, const QRect& place)
 {
@@ -149,12 +148,9 @@ void AccountRecoveryEnrollmentDialog::BuildControls()
     trust_icon_ = AddRecoveryLabel(this, kIdRecoveryTrustIcon, QString(), QRect(100, 156, 16, 16));
     trust_text_ = AddRecoveryLabel(this, kIdRecoveryTrustText, QString(), QRect(120, 155, 240, 18));
 
-    tree_ = new CUsersTreeCtrl(candidates_.get(), session_.GetOfficeName(), session_.GetUsersTreeServices());
-    tree_->SetNoPermissionColumn(true);
-    tree_->Create(kRecoveryTreeStyle, QRect(7, 178, kLeftWidth, 200), this, kIdRecoveryTree);
-    tree_->setObjectName(QString::number(kIdRecoveryTree));
-    flat_list_ = AddRecoveryBox(this, kIdRecoveryFlatList, QStringLiteral("Show flat list"),
-                                QRect(7, 384, kLeftWidth, 20));
+    tree_ = AddChoiceUsersTree(*this, *candidates_, session_, ChoiceMarks::kCheckMarks,
+                               QRect(7, 178, kLeftWidth, 200));
+    flat_list_ = AddFlatListBox(*this, QRect(7, 384, kLeftWidth, 20));
     shares_only_ = AddRecoveryBox(this, kIdRecoverySharesOnly, QStringLiteral("Show selected shares only"),
                                   QRect(7, 406, kLeftWidth, 20));
 
@@ -169,20 +165,13 @@ void AccountRecoveryEnrollmentDialog::BuildControls()
                              QRect(kButtonLeft, 208, kButtonWidth, 24));
     for (QPushButton* button : {cancel, help, details_, fingerprint_})
         button->setAutoDefault(false);
-    help->setEnabled(ProgramUsersGuide().IsAvailable());
+    ConnectHelpButton(*help, &session_.GetPrompter(), HelpTopic::SecurityPolicy);
     resize(477, 433);
 
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this, [this] {
-        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::SecurityPolicy, &session_.GetPrompter());
-    });
     connect(read_me_, &QPushButton::clicked, this, [this] { OnReadMe(); });
-    connect(details_, &QPushButton::clicked, this, [this] {
-        if (tree_->IsUserItem(tree_->GetCurrentItem()))
-            tree_->DoUserDetailsDialog(tree_->GetCurrentItem());
-    });
-    connect(fingerprint_, &QPushButton::clicked, this, [this] { tree_->FingerprintSelected(); });
+    ConnectUserButtons(*this, *tree_, *details_, *fingerprint_);
     connect(flat_list_, &QCheckBox::toggled, this, [this] { OnFlatList(); });
     connect(shares_only_, &QCheckBox::toggled, this, [this] { OnSharesOnly(); });
     new ReadMeEnterGate(

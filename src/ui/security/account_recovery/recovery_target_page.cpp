@@ -10,18 +10,12 @@
 #include "ui/security/account_recovery/account_recovery_ids.h"
 #include "ui/security/key_signing/key_signing_flow.h"
 #include "ui/security/security_session.h"
+#include "ui/security/users_tree_choice.h"
 
 #include <QCheckBox>
 #include <QLabel>
 
 namespace vc::security {
-
-namespace {
-
-constexpr std::uint32_t kRecoveryTargetTreeStyle =
-    WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-
-} // namespace
 
 RecoveryTargetPage::RecoveryTargetPage(const QString& title, SecuritySession& session, QString& target_name,
                                        CandidateRecords records)
@@ -43,15 +37,8 @@ void RecoveryTargetPage::BuildTargetTree(const QString& prompt)
     auto* text = new QLabel(prompt, this);
     text->setWordWrap(true);
     text->setGeometry(7, 7, 330, 36);
-    tree_ = new CUsersTreeCtrl(candidates_.get(), session_.GetOfficeName(), session_.GetUsersTreeServices());
-    tree_->SetNoPermissionColumn(true);
-    tree_->SetNoStateImages(true);
-    tree_->Create(kRecoveryTargetTreeStyle, QRect(7, 48, 330, 180), this, kIdRecoveryTree);
-    tree_->setObjectName(QString::number(kIdRecoveryTree));
-    flat_list_ = new QCheckBox(QStringLiteral("Show flat list"), this);
-    SetControlId(flat_list_, kIdRecoveryFlatList);
-    flat_list_->setObjectName(QString::number(kIdRecoveryFlatList));
-    flat_list_->setGeometry(7, 232, 330, 20);
+    tree_ = AddChoiceUsersTree(*this, *candidates_, session_, ChoiceMarks::kNone, QRect(7, 48, 330, 180));
+    flat_list_ = AddFlatListBox(*this, QRect(7, 232, 330, 20));
     connect(flat_list_, &QCheckBox::toggled, this, [this] {
         if (FlipUsersTree(*tree_, flat_list_->isChecked(), session_))
             SetButtons();

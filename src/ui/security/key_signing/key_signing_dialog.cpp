@@ -12,6 +12,7 @@
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/office_options.h"
 #include "ui/security/security_session.h"
+#include "ui/security/users_tree_choice.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -51,7 +52,8 @@ void CKeySigningDialog::BuildControls()
         kPromptPlace);
     // What the text needs beyond its designed lines moves everything below it.
     const int grown = prompt_->height() - kPromptPlace.height();
-    tree_ = AddKeySigningTree(*this, users_, session_, QRect(7, 44 + grown, kLeftWidth, 272));
+    tree_ = AddChoiceUsersTree(*this, users_, session_, ChoiceMarks::kNone,
+                               QRect(7, 44 + grown, kLeftWidth, 272));
     flat_list_ = AddFlatListBox(*this, QRect(7, 322 + grown, kLeftWidth, 20));
 
     ok_ = AddButton(this, kIdOk, QStringLiteral("OK"), QRect(kButtonLeft, 44 + grown, kButtonWidth, 24));

@@ -33,14 +33,6 @@ constexpr int kSignKeyValueWidth = 310;
 constexpr int kSignKeyRowHeight = 22;
 constexpr int kSignKeyRowStep = 25;
 
-QLabel* AddWrappedText(QWidget* parent, const QString& text, const QRect& place)
-{
-    QLabel* label = AddCaption(parent, text, place);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 } // namespace
 
 CKeySigningFingerprintDialog::CKeySigningFingerprintDialog(SecuritySession& session,

@@ -15,6 +15,7 @@
 #include "ui/security/key_signing/key_signing_window.h"
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/security_session.h"
+#include "ui/security/users_tree_choice.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -97,7 +98,8 @@ void CKeySigningOnDemandDialog::BuildControls()
     // What the text needs beyond its designed lines moves the tree and the
     // box below it; the buttons beside it stay at the top.
     const int grown = prompt_->height() - kPromptPlace.height();
-    tree_ = AddKeySigningTree(*this, *untrusted_users_, session_, QRect(7, 76 + grown, kLeftWidth, 270));
+    tree_ = AddChoiceUsersTree(*this, *untrusted_users_, session_, ChoiceMarks::kNone,
+                               QRect(7, 76 + grown, kLeftWidth, 270));
     flat_list_ = AddFlatListBox(*this, QRect(7, 352 + grown, kLeftWidth, 20));
 
     ok_ = AddButton(this, kIdOk, QStringLiteral("OK"), QRect(kButtonLeft, 7, kButtonWidth, 24));

@@ -1,16 +1,14 @@
 #include "ui/security/key_signing/key_signing_window.h"
 
-#include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/resize/resize.h"
-#include "ui/components/treelist/sec_tree_defs.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/components/users_tree/users_tree_defs.h"
 #include "ui/components/users_tree/users_tree_icons.h"
 #include "ui/security/key_signing/key_signing_ids.h"
 #include "ui/security/security_session.h"
+#include "ui/security/users_tree_choice.h"
 
-#include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -18,13 +16,6 @@
 #include <algorithm>
 
 namespace vc::security {
-
-namespace {
-
-constexpr std::uint32_t kKeySigningTreeStyle =
-    WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-
-} // namespace
 
 void SetKeySigningIcon(QWidget& window)
 {
@@ -70,37 +61,13 @@ void AnchorKeySigningControls(CResize& resize, QWidget& prompt, QWidget& tree, Q
         resize.AddControl(id, {1, 1, 1, 1});
 }
 
-CUsersTreeCtrl* AddKeySigningTree(QWidget& window, vellumcrest_user_info& users, SecuritySession& session,
-                                  const QRect& place)
-{
-    auto* tree = new CUsersTreeCtrl(&users, session.GetOfficeName(), session.GetUsersTreeServices());
-    tree->SetNoPermissionColumn(true);
-    tree->SetNoStateImages(true);
-    tree->Create(kKeySigningTreeStyle, place, &window, kIdKeySigningTree);
-    tree->setObjectName(QString::number(kIdKeySigningTree));
-    return tree;
-}
-
-QCheckBox* AddFlatListBox(QWidget& window, const QRect& place)
-{
-    auto* box = new QCheckBox(QStringLiteral("Show flat list"), &window);
-    SetControlId(box, kIdKeySigningFlatList);
-    box->setObjectName(QString::number(kIdKeySigningFlatList));
-    box->setGeometry(place);
-    return box;
-}
-
 void ConnectTreeButtons(QWidget& window, SecuritySession& session, CUsersTreeCtrl& tree, QPushButton& help,
                         QPushButton& details, QPushButton& fingerprint)
 {
     QObject::connect(&help, &QPushButton::clicked, &window, [&window, &session] {
         OpenHelpTopic(&window, ProgramUsersGuide(), HelpTopic::Connecting, &session.GetPrompter());
     });
-    QObject::connect(&details, &QPushButton::clicked, &window, [&tree] {
-        if (tree.IsUserItem(tree.GetCurrentItem()))
-            tree.DoUserDetailsDialog(tree.GetCurrentItem());
-    });
-    QObject::connect(&fingerprint, &QPushButton::clicked, &window, [&tree] { tree.FingerprintSelected(); });
+    ConnectUserButtons(window, tree, details, fingerprint);
 }
 
 } // namespace vc::security

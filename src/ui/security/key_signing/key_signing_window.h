@@ -1,8 +1,8 @@
 #pragma once
 // The pieces both users dialogs of key signing are built from: the window
-// icon, the explanation above the tree, the users tree in its plain mode, the
-// "Show flat list" box, and the anchors that keep the button column at the
-// right edge.
+// icon, the explanation above the tree and the anchors that keep the button
+// column at the right edge (the tree and its "Show flat list" box come from
+// users_tree_choice.h).
 #include <QRect>
 #include <QSize>
 
@@ -11,12 +11,10 @@
 
 class CResize;
 class CUsersTreeCtrl;
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class QString;
 class QWidget;
-class vellumcrest_user_info;
 
 namespace vc::security {
 
@@ -40,15 +38,6 @@ void FitAroundControls(QWidget& window, const QSize& designed, int margin);
 // so that widening never slides the tree under them.
 void AnchorKeySigningControls(CResize& resize, QWidget& prompt, QWidget& tree, QWidget& flat_list,
                               std::initializer_list<int> button_ids);
-
-// A users tree over the snapshot, labelled with the office name, without the
-// permission column and the check-state images; Initialize it in plain mode
-// when the dialog opens.
-CUsersTreeCtrl* AddKeySigningTree(QWidget& window, vellumcrest_user_info& users, SecuritySession& session,
-                                  const QRect& place);
-
-// The "Show flat list" box (1394).
-QCheckBox* AddFlatListBox(QWidget& window, const QRect& place);
 
 // Help opens the connecting topic; Details and Fingerprint act on the tree's
 // current user (Details only on a user item).

@@ -33,6 +33,14 @@ QLabel* AddCaption(QWidget* parent, const QString& text, const QRect& place)
     return label;
 }
 
+QLabel* AddWrappedText(QWidget* parent, const QString& text, const QRect& place)
+{
+    QLabel* label = AddCaption(parent, text, place);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
 QLineEdit* AddValueField(QWidget* parent, int id, const QRect& place)
 {
     auto* field = new QLineEdit(parent);

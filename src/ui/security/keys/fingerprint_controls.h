@@ -27,6 +27,8 @@ inline constexpr const char* kKeysMessageCaption = "Vellumcrest";
 inline constexpr const char* kNoKeyText = "This user does not have a key.";
 
 QLabel* AddCaption(QWidget* parent, const QString& text, const QRect& place);
+// A caption that wraps, its lines starting at the top left of its place.
+QLabel* AddWrappedText(QWidget* parent, const QString& text, const QRect& place);
 QLineEdit* AddValueField(QWidget* parent, int id, const QRect& place);
 QPlainTextEdit* AddMultiLineValueField(QWidget* parent, int id, const QRect& place);
 QGroupBox* AddGroup(QWidget* parent, const QString& title, const QRect& place);

@@ -28,8 +28,7 @@ constexpr int kKeyRowStep = 26;
 
 CFingerprintPageKey::CFingerprintPageKey(const vellumcrest_user& user, SecuritySession& session,
                                          std::int32_t key_index)
-    : PropertyPage(QStringLiteral("Signing Public Key")), user_(user), session_(session),
-      key_index_(key_index)
+    : FingerprintPage(QStringLiteral("Signing Public Key"), user, session, key_index)
 {
     int top = AddKeySetRows(
         this, {kKeyCaptionLeft, kKeyCaptionWidth, kKeyValueLeft, kKeyValueWidth, kKeyRowHeight, kKeyRowStep},
@@ -51,8 +50,8 @@ CFingerprintPageKey::~CFingerprintPageKey() = default;
 
 void CFingerprintPageKey::OnInitDialog()
 {
-    ShowKeySetOwner(this, user_);
-    ShowKeySet(this, KeySetShown(user_, key_index_, "CFingerprintPageKey::OnInitDialog"), session_);
+    ShowKeySetOwner(this, User());
+    ShowKeySet(this, KeySetShown(User(), KeyIndex(), "CFingerprintPageKey::OnInitDialog"), Session());
 }
 
 } // namespace vc::security

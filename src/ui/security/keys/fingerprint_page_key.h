@@ -5,7 +5,7 @@
 // curve of the policy in force, not one read from the key set. While the
 // engine gives no fingerprint (not ready, no security level) the six key
 // fields stay empty.
-#include "ui/components/dialogs/property_page.h"
+#include "ui/security/keys/fingerprint_page.h"
 
 #include <cstdint>
 
@@ -15,7 +15,7 @@ namespace vc::security {
 
 class SecuritySession;
 
-class CFingerprintPageKey : public PropertyPage
+class CFingerprintPageKey : public FingerprintPage
 {
 public:
     // The user holds the key set the index names (-1: the newest); user and
@@ -25,11 +25,6 @@ public:
 
 protected:
     void OnInitDialog() override;
-
-private:
-    const vellumcrest_user& user_;
-    SecuritySession& session_;
-    std::int32_t key_index_;
 };
 
 } // namespace vc::security

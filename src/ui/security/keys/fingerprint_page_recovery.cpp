@@ -17,8 +17,7 @@ namespace vc::security {
 
 CFingerprintPageRecovery::CFingerprintPageRecovery(const vellumcrest_user& user, SecuritySession& session,
                                                    std::int32_t key_index)
-    : PropertyPage(QStringLiteral("Encryption Key Recovery")), user_(user), session_(session),
-      key_index_(key_index)
+    : FingerprintPage(QStringLiteral("Encryption Key Recovery"), user, session, key_index)
 {
     AddGroup(this, QStringLiteral("Account Recovery Agents"), QRect(7, 4, 406, 300));
     AddCaption(this, QStringLiteral("Total number of agents:"), QRect(17, 24, 280, 22));
@@ -35,18 +34,18 @@ void CFingerprintPageRecovery::OnInitDialog()
 {
     const int shares[] = {1, 2};
     SetShareColumns(*agent_list_, {QStringLiteral("Username"), QStringLiteral("Full Name")}, shares, 3);
-    if (!IsCurrentKeySet(user_, key_index_) || !user_.is_enrolled_in_account_recovery())
+    if (!IsCurrentKeySet(User(), KeyIndex()) || !User().is_enrolled_in_account_recovery())
         return;
-    const auto& recovery = user_.master_keys().account_recovery;
+    const auto& recovery = User().master_keys().account_recovery;
     qobject_cast<QLineEdit*>(FindControl(this, kIdRecoveryAgentTotal))
         ->setText(QString::number(recovery.agent_count));
     qobject_cast<QLineEdit*>(FindControl(this, kIdRecoveryAgentsRequired))
         ->setText(QString::number(recovery.threshold));
     std::vector<std::string> agents;
-    user_.get_account_recovery_agents(agents);
+    User().get_account_recovery_agents(agents);
     for (const std::string& agent : agents) {
         std::string full_name;
-        if (!session_.Engine().lookup_username(agent, full_name))
+        if (!Session().Engine().lookup_username(agent, full_name))
             full_name.clear();
         agent_list_->addTopLevelItem(new QTreeWidgetItem(
             QStringList{QString::fromStdString(agent), QString::fromStdString(full_name)}));

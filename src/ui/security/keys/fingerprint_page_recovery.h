@@ -3,7 +3,7 @@
 // the newest key set of a user enrolled in account recovery, the number of
 // agents, how many of them recover the account, and each agent with its full
 // name (empty while the engine does not answer). Otherwise all stays blank.
-#include "ui/components/dialogs/property_page.h"
+#include "ui/security/keys/fingerprint_page.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@ namespace vc::security {
 
 class SecuritySession;
 
-class CFingerprintPageRecovery : public PropertyPage
+class CFingerprintPageRecovery : public FingerprintPage
 {
 public:
     // User and session outlive the page.
@@ -25,9 +25,6 @@ protected:
     void OnInitDialog() override;
 
 private:
-    const vellumcrest_user& user_;
-    SecuritySession& session_;
-    std::int32_t key_index_;
     CszListCtrl* agent_list_;
 };
 

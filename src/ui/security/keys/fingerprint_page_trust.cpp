@@ -63,7 +63,7 @@ TrustLevelLook LookOfTrustLevel(std::int32_t level)
 
 CFingerprintPageTrust::CFingerprintPageTrust(const vellumcrest_user& user, SecuritySession& session,
                                              std::int32_t key_index)
-    : PropertyPage(QStringLiteral("Trust")), user_(user), session_(session), key_index_(key_index)
+    : FingerprintPage(QStringLiteral("Trust"), user, session, key_index)
 {
     AddGroup(this, QStringLiteral("Trust Level"), QRect(7, 4, 406, 180));
     icon_ = new QLabel(this);
@@ -109,8 +109,8 @@ CFingerprintPageTrust::~CFingerprintPageTrust() = default;
 void CFingerprintPageTrust::OnInitDialog()
 {
     const vellumcrest_key_set& key_set =
-        KeySetShown(user_, key_index_, "CFingerprintPageTrust::OnInitDialog");
-    const bool current = IsCurrentKeySet(user_, key_index_);
+        KeySetShown(User(), KeyIndex(), "CFingerprintPageTrust::OnInitDialog");
+    const bool current = IsCurrentKeySet(User(), KeyIndex());
     FillLevel(current);
 
     const int path_shares[] = {1, 1, 1, 1, 1};
@@ -132,7 +132,7 @@ void CFingerprintPageTrust::OnInitDialog()
 void CFingerprintPageTrust::FillLevel(bool current)
 {
     // An older key set is never what anyone's trust rests on.
-    const TrustLevelLook look = LookOfTrustLevel(current ? user_.trust_path.level : kTrustUntrusted);
+    const TrustLevelLook look = LookOfTrustLevel(current ? User().trust_path.level : kTrustUntrusted);
     icon_->setPixmap(TrustImage(look.image));
     icon_->setProperty("imageIndex", look.image);
     level_text_->setText(QString::fromLatin1(look.text));
@@ -140,8 +140,8 @@ void CFingerprintPageTrust::FillLevel(bool current)
 
 void CFingerprintPageTrust::FillTrustPath()
 {
-    QString examined = QString::fromStdString(user_.get_username());
-    const auto& entries = user_.trust_path.entries;
+    QString examined = QString::fromStdString(User().get_username());
+    const auto& entries = User().trust_path.entries;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         const QString signer = QString::fromStdString((*entry)->user_name);
         AddTrustRow(*trust_path_list_,
@@ -170,7 +170,7 @@ void CFingerprintPageTrust::OpenSelectedSigner(const CszListCtrl& list, int sign
     if (selected.isEmpty())
         return;
     const QTreeWidgetItem* row = selected.front();
-    DoSignerFingerprintDialog(session_, this, row->text(signer_column).toStdString(),
+    DoSignerFingerprintDialog(Session(), this, row->text(signer_column).toStdString(),
                               row->data(0, Qt::UserRole).toInt());
 }
 

@@ -10,7 +10,7 @@
 //
 // Trust level 0 (Unknown) is shown like Untrusted with its own text; a level
 // outside 0 to 3 is the program's own bug and fatal.
-#include "ui/components/dialogs/property_page.h"
+#include "ui/security/keys/fingerprint_page.h"
 
 #include <cstdint>
 
@@ -32,7 +32,7 @@ struct TrustLevelLook
 };
 TrustLevelLook LookOfTrustLevel(std::int32_t level);
 
-class CFingerprintPageTrust : public PropertyPage
+class CFingerprintPageTrust : public FingerprintPage
 {
 public:
     // The user holds the key set the index names; user and session outlive the page.
@@ -48,9 +48,6 @@ private:
     void FillSignatures(const vellumcrest_key_set& key_set);
     void OpenSelectedSigner(const CszListCtrl& list, int signer_column);
 
-    const vellumcrest_user& user_;
-    SecuritySession& session_;
-    std::int32_t key_index_;
     QLabel* icon_;
     QLabel* level_text_;
     CszListCtrl* trust_path_list_;

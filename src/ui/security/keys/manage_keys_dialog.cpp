@@ -56,7 +56,7 @@ CManageKeysDialog::CManageKeysDialog(int mode, SecuritySession& session, const O
     auto* cancel =
         AddButton(this, kIdCancel, QStringLiteral("Cancel"), QRect(kListWidth - 172, bottom, 85, 24));
     auto* help = AddButton(this, kIdHelp, QStringLiteral("Help"), QRect(kListWidth - 81, bottom, 85, 24));
-    help->setEnabled(ProgramUsersGuide().IsAvailable());
+    ConnectHelpButton(*help, &session_.GetPrompter(), HelpTopic::SecurityPolicy);
     setFixedSize(kListWidth + 14, bottom + 32);
 
     connect(generate_, &QPushButton::clicked, this, [this] { OnGenerate(); });
@@ -64,9 +64,6 @@ CManageKeysDialog::CManageKeysDialog(int mode, SecuritySession& session, const O
     connect(key_list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnFingerprint(); });
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this, [this] {
-        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::SecurityPolicy, &session_.GetPrompter());
-    });
 }
 
 CManageKeysDialog::~CManageKeysDialog() = default;

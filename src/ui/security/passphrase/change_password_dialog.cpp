@@ -3,7 +3,6 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/memory/vellumcrest_clear_buffer.h"
 #include "engine/objects/users/vellumcrest_user.h"
-#include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/messages/window_message.h"
@@ -265,12 +264,8 @@ void CChangePasswordDlg::OnOK()
 
 void CChangePasswordDlg::RefuseWithBalloon(const QString& text)
 {
-    last_hint_title_ = tr("Invalid Password");
-    last_hint_text_ = text;
-    ShowBalloonAtControl(new_passphrase_, last_hint_title_, last_hint_text_, this);
-    new_passphrase_->ClearText();
+    last_hint_.Show(*new_passphrase_, tr("Invalid Password"), text, *this);
     confirmation_->ClearText();
-    new_passphrase_->setFocus();
 }
 
 void CChangePasswordDlg::OnCancel()

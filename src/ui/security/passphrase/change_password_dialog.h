@@ -22,6 +22,7 @@
 // Fatal: a password check that ends with anything but OK, Cancel or -2.
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
+#include "ui/components/secure_input/refused_passphrase_hint.h"
 #include "ui/security/passphrase/passphrase_criteria_list.h"
 #include "ui/security/passphrase/passphrase_dialog_buttons.h"
 
@@ -72,8 +73,8 @@ public:
     bool HistoryRead() const { return history_read_; }
     const PassphraseCriteriaList& Criteria() const { return *criteria_; }
     // The balloon of the last refused OK: its title and text.
-    QString LastHintTitle() const { return last_hint_title_; }
-    QString LastHintText() const { return last_hint_text_; }
+    QString LastHintTitle() const { return last_hint_.Title(); }
+    QString LastHintText() const { return last_hint_.Text(); }
 
     void done(int result) override;
 
@@ -107,8 +108,7 @@ private:
     CcapsButton* caps_lock_;
     PassphraseCriteriaList* criteria_;
     QPushButton* ok_;
-    QString last_hint_title_;
-    QString last_hint_text_;
+    RefusedPassphraseHint last_hint_;
 };
 
 } // namespace vc::security

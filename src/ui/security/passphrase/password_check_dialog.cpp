@@ -2,7 +2,6 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
-#include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/ports/wait_cursor.h"
@@ -70,11 +69,7 @@ void PasswordCheckDialog::OnOK()
         EndDialog(kIdOk);
         return;
     }
-    last_hint_title_ = tr("Incorrect Password");
-    last_hint_text_ = tr("Please enter the correct password");
-    ShowBalloonAtControl(passphrase_, last_hint_title_, last_hint_text_, this);
-    passphrase_->ClearText();
-    passphrase_->setFocus();
+    last_hint_.Show(*passphrase_, tr("Incorrect Password"), tr("Please enter the correct password"), *this);
 }
 
 PassphraseCheck CheckPassphraseFirst(Dialog& dialog, SecuritySession& session, const char* caller)

@@ -10,6 +10,7 @@
 // at once; the field is emptied when the dialog ends.
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
+#include "ui/components/secure_input/refused_passphrase_hint.h"
 #include "ui/security/passphrase/passphrase_dialog_buttons.h"
 
 #include <QString>
@@ -37,8 +38,8 @@ public:
     CObfuscatedEdit& PassphraseField() const { return *passphrase_; }
     CcapsButton& CapsLockButton() const { return *caps_lock_; }
     // The balloon of the last wrong pass phrase: its title and text.
-    QString LastHintTitle() const { return last_hint_title_; }
-    QString LastHintText() const { return last_hint_text_; }
+    QString LastHintTitle() const { return last_hint_.Title(); }
+    QString LastHintText() const { return last_hint_.Text(); }
 
     void done(int result) override;
 
@@ -50,8 +51,7 @@ private:
     SecuritySession& session_;
     CObfuscatedEdit* passphrase_;
     CcapsButton* caps_lock_;
-    QString last_hint_title_;
-    QString last_hint_text_;
+    RefusedPassphraseHint last_hint_;
 };
 
 // For the dialogs that ask the current pass phrase before they open, from

@@ -119,7 +119,7 @@ void PasswordResetEnrollmentDialog::Build()
     auto* help = new QPushButton(QStringLiteral("&Help"), this);
     help->setAutoDefault(false);
     IdentifyResetControl(help, kIdHelp);
-    help->setEnabled(ProgramUsersGuide().IsAvailable());
+    ConnectHelpButton(*help, &session_.GetPrompter(), HelpTopic::SecurityPolicy);
     buttons->addWidget(mask_);
     buttons->addWidget(caps_lock_);
     buttons->addStretch();
@@ -132,9 +132,6 @@ void PasswordResetEnrollmentDialog::Build()
     connect(mask_, &QPushButton::clicked, this, [this] { LockModify(); });
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this, [this] {
-        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::SecurityPolicy, &session_.GetPrompter());
-    });
     new ReadMeEnterGate(
         *this, [this] { return !read_me_seen_; }, [this] { OnReadMe(); });
 }

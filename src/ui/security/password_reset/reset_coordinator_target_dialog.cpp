@@ -93,14 +93,11 @@ void PasswordResetCoordinatorTargetSelectionDialog::Build()
     auto* help = PlacedResetControl(new QPushButton(QStringLiteral("&Help"), this), kIdHelp,
                                     QRect(kButtonLeft, 104, kButtonWidth, 24));
     help->setAutoDefault(false);
-    help->setEnabled(ProgramUsersGuide().IsAvailable());
+    ConnectHelpButton(*help, &session_.GetPrompter(), HelpTopic::SecurityPolicy);
     resize(412, 308);
 
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this, [this] {
-        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::SecurityPolicy, &session_.GetPrompter());
-    });
     connect(flat_list_, &QCheckBox::toggled, this, [this] { OnFlatList(); });
 }
 

@@ -14,18 +14,6 @@
 
 namespace vc::security {
 
-namespace {
-
-QLabel* AddNote(QWidget* parent, const QString& text, const QRect& place)
-{
-    QLabel* note = AddCaption(parent, text, place);
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return note;
-}
-
-} // namespace
-
 COfficeOptionsPassphrasePage::COfficeOptionsPassphrasePage(COfficeOptionsDlg& sheet, COfficeOptions& policy)
     : COfficeOptionsPropertyPage(QString::fromLatin1(kPasswordPolicyTab), sheet, policy)
 {
@@ -45,33 +33,36 @@ void COfficeOptionsPassphrasePage::BuildControls()
         AddCheckBox(this, kIdDisallowReuse, QStringLiteral("Disallow reuse of previous passwords within:"),
                     QRect(10, 38, 290, 22));
     reuse_window_ = AddDropList(this, kIdReuseWindow, QRect(305, 38, 110, 22));
-    AddNote(this,
-            QStringLiteral(
-                "Check for substrings of previous passwords.  Minimum matching substring length is 4.  "
-                "Comparison is case-insensitive."),
-            QRect(30, 62, 385, 32));
+    AddWrappedText(
+        this,
+        QStringLiteral(
+            "Check for substrings of previous passwords.  Minimum matching substring length is 4.  "
+            "Comparison is case-insensitive."),
+        QRect(30, 62, 385, 32));
 
     AddCaption(this, QStringLiteral("Minimum password length:"), QRect(10, 98, 180, 22));
     minimum_length_ = AddDigitsField(this, kIdMinimumLength, QRect(195, 98, 60, 22));
 
     known_values_ = AddCheckBox(this, kIdDisallowKnownValues, QStringLiteral("Disallow known values"),
                                 QRect(10, 126, 290, 22));
-    AddNote(this,
-            QStringLiteral("Check for substrings of username, full name, office name, etc.  Minimum matching "
-                           "substring length is 4.  Comparison is case-insensitive."),
-            QRect(30, 150, 385, 32));
+    AddWrappedText(
+        this,
+        QStringLiteral("Check for substrings of username, full name, office name, etc.  Minimum matching "
+                       "substring length is 4.  Comparison is case-insensitive."),
+        QRect(30, 150, 385, 32));
     dictionary_ = AddCheckBox(this, kIdDisallowDictionaryWords, QStringLiteral("Disallow dictionary words"),
                               QRect(10, 186, 200, 22));
     phrases_ =
         AddCheckBox(this, kIdAllowPhrases, QStringLiteral("but allow phrases"), QRect(215, 186, 200, 22));
-    AddNote(this,
-            QStringLiteral(
-                "Match dictionary words of length 3 or more.  Comparison is case-insensitive.\nA phrase "
-                "is a password with at least 3 words."),
-            QRect(30, 210, 385, 32));
+    AddWrappedText(
+        this,
+        QStringLiteral(
+            "Match dictionary words of length 3 or more.  Comparison is case-insensitive.\nA phrase "
+            "is a password with at least 3 words."),
+        QRect(30, 210, 385, 32));
     quality_ =
         AddCheckBox(this, kIdDoQualityChecks, QStringLiteral("Do quality checks"), QRect(10, 246, 290, 22));
-    AddNote(
+    AddWrappedText(
         this,
         QStringLiteral("Require 3 of 4 character classes (digit, upper, lower, other).\nCheck for patterns "
                        "('aaa', 'abc', 'abab') of length 3 or more.\nCheck that a majority of the characters "
@@ -80,12 +71,13 @@ void COfficeOptionsPassphrasePage::BuildControls()
         QRect(30, 270, 385, 64));
     bidirectional_ = AddCheckBox(this, kIdDoBidirectionalChecks, QStringLiteral("Do bi-directional checks"),
                                  QRect(10, 338, 290, 22));
-    AddNote(this, QStringLiteral("Check for reverse known values, dictionary words, and previous passwords."),
-            QRect(30, 362, 385, 18));
+    AddWrappedText(
+        this, QStringLiteral("Check for reverse known values, dictionary words, and previous passwords."),
+        QRect(30, 362, 385, 18));
     force_upgrade_ =
         AddCheckBox(this, kIdForceUpgrade, QStringLiteral("Force users to upgrade existing passwords"),
                     QRect(10, 386, 405, 22));
-    force_upgrade_text_ = AddNote(
+    force_upgrade_text_ = AddWrappedText(
         this,
         QStringLiteral("Users required to select a new password when the password policy is changed and "
                        "user's existing password does not conform to new policy."),

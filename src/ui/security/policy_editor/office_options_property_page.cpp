@@ -6,15 +6,13 @@
 #include "ui/security/office_options.h"
 #include "ui/security/policy_editor/office_options_dlg.h"
 
-#include <QCoreApplication>
-
 #include <cstdint>
 
 namespace vc::security {
 
 COfficeOptionsPropertyPage::COfficeOptionsPropertyPage(const QString& caption, COfficeOptionsDlg& sheet,
                                                        COfficeOptions& policy)
-    : PropertyPage(caption), sheet_(sheet), policy_(policy)
+    : SettingsPage(caption, kInitialisedEvent), sheet_(sheet), policy_(policy)
 {}
 
 void COfficeOptionsPropertyPage::HarvestData()
@@ -25,7 +23,7 @@ void COfficeOptionsPropertyPage::HarvestData()
 
 void COfficeOptionsPropertyPage::SetPageModified(bool modified)
 {
-    if (initialising_ || page_modified_ == modified)
+    if (IsInitialising() || page_modified_ == modified)
         return;
     page_modified_ = modified;
     sheet_.MarkChanged();
@@ -65,16 +63,6 @@ void COfficeOptionsPropertyPage::OnOK()
         HarvestData();
 }
 
-void COfficeOptionsPropertyPage::BeginInitialising()
-{
-    initialising_ = true;
-}
-
-void COfficeOptionsPropertyPage::EndInitialisingLater()
-{
-    QCoreApplication::postEvent(this, new QEvent(kInitialisedEvent));
-}
-
 void COfficeOptionsPropertyPage::NoteCorrection(const char* function, const char* what)
 {
     LogMessageFormat("%s: %s", function, what);
@@ -86,23 +74,13 @@ void COfficeOptionsPropertyPage::ModifyOnCommand(QWidget* control)
     OnControlCommand(control, this, [this] { SetPageModified(true); });
 }
 
-void COfficeOptionsPropertyPage::WarnAtControl(QWidget* control, const QString& title, const QString& text)
-{
-    last_warning_ = ShowWarningAtControl(control, title, text, this);
-}
-
 bool COfficeOptionsPropertyPage::IsWizardMode() const
 {
     return sheet_.IsWizardMode();
 }
 
-void COfficeOptionsPropertyPage::customEvent(QEvent* event)
+void COfficeOptionsPropertyPage::OnInitialised()
 {
-    if (event->type() != kInitialisedEvent) {
-        PropertyPage::customEvent(event);
-        return;
-    }
-    initialising_ = false;
     if (modified_once_initialised_) {
         modified_once_initialised_ = false;
         SetPageModified(true);

@@ -14,8 +14,7 @@
 // the initialisation has ended, so that OK stores it.
 //
 // Fatal: HarvestData while Validate fails.
-#include "ui/components/dialogs/control_commands.h"
-#include "ui/components/dialogs/property_page.h"
+#include "ui/components/dialogs/settings_page.h"
 
 #include <QEvent>
 #include <QString>
@@ -26,15 +25,13 @@ namespace vc::security {
 
 class COfficeOptionsDlg;
 
-class COfficeOptionsPropertyPage : public PropertyPage
+class COfficeOptionsPropertyPage : public SettingsPage
 {
     Q_OBJECT
 
 public:
     // WM_USER + 1, posted by the page to itself at the end of OnInitDialog.
     static constexpr QEvent::Type kInitialisedEvent = static_cast<QEvent::Type>(QEvent::User + 1025);
-
-    using Warning = ControlWarning;
 
     // Sheet and policy outlive the page.
     COfficeOptionsPropertyPage(const QString& caption, COfficeOptionsDlg& sheet, COfficeOptions& policy);
@@ -48,9 +45,6 @@ public:
 
     void SetPageModified(bool modified);
     bool IsPageModified() const { return page_modified_; }
-    bool IsInitialising() const { return initialising_; }
-    // The last balloon the page showed.
-    const Warning& LastWarning() const { return last_warning_; }
 
     bool OnSetActive() override;
     bool OnKillActive() override;
@@ -65,8 +59,6 @@ protected:
 
     // OnInitDialog begins with BeginInitialising and ends with
     // EndInitialisingLater.
-    void BeginInitialising();
-    void EndInitialisingLater();
     // A value of the policy that the editor never writes was replaced by the
     // nearest valid one: logged, and stored at OK.
     void NoteCorrection(const char* function, const char* what);
@@ -74,21 +66,18 @@ protected:
     void ModifiedOnceInitialised() { modified_once_initialised_ = true; }
     // Commands of the control mark the page modified.
     void ModifyOnCommand(QWidget* control);
-    void WarnAtControl(QWidget* control, const QString& title, const QString& text);
 
     COfficeOptionsDlg& OwnerSheet() const { return sheet_; }
     COfficeOptions& Policy() const { return policy_; }
     bool IsWizardMode() const;
 
-    void customEvent(QEvent* event) override;
+    void OnInitialised() override;
 
 private:
     COfficeOptionsDlg& sheet_;
     bool page_modified_ = false;
-    bool initialising_ = false;
     COfficeOptions& policy_;
     bool modified_once_initialised_ = false;
-    Warning last_warning_;
 };
 
 // Sets the policy's field and marks it Modified when the value changes.

@@ -31,14 +31,6 @@ constexpr LevelChoice kLevelChoices[3] = {
     {kIdLevelAes256, "AES-256 and equivalent algorithms (ECC-571, HMAC-SHA512)"},
 };
 
-QLabel* AddWrappedText(QWidget* parent, const QString& text, const QRect& place)
-{
-    QLabel* label = AddCaption(parent, text, place);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 } // namespace
 
 COfficeOptionsSecurityLevelPage::COfficeOptionsSecurityLevelPage(COfficeOptionsDlg& sheet,

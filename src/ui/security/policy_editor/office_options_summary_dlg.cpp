@@ -61,14 +61,11 @@ COfficeOptionsSummaryDlg::COfficeOptionsSummaryDlg(bool password_only, const COf
     verify_->setDefault(true);
     auto* close = AddButton(this, kIdCancel, QStringLiteral("Close"), QRect(285, 370, 90, 24));
     auto* help = AddButton(this, kIdHelp, QStringLiteral("Help"), QRect(380, 370, 90, 24));
-    help->setEnabled(ProgramUsersGuide().IsAvailable());
+    ConnectHelpButton(*help, &session_.GetPrompter(), HelpTopic::SecurityPolicy);
     setFixedSize(480, 402);
 
     connect(verify_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(close, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(help, &QPushButton::clicked, this, [this] {
-        OpenHelpTopic(this, ProgramUsersGuide(), HelpTopic::SecurityPolicy, &session_.GetPrompter());
-    });
 }
 
 COfficeOptionsSummaryDlg::~COfficeOptionsSummaryDlg() = default;

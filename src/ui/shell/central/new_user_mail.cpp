@@ -88,17 +88,18 @@ bool CentralInterface::SendNewUserEmail(const QStringList& addresses, const QStr
         const vc::Status sent = ports_.mail.Send(message);
         ZeroText(message.body);
         if (!sent) {
+            // The reason tells a mail that failed from one that may have gone
+            // although its send was cancelled.
+            QString failure = QStringLiteral("Unable to send email for user %1.").arg(user_names[i]);
+            if (!sent.reason().empty())
+                failure += QStringLiteral("\n\n") + QString::fromStdString(sent.reason());
             if (i == count - 1) {
-                ports_.prompter.Prompt(nullptr,
-                                       QStringLiteral("Unable to send email for user %1.").arg(user_names[i]),
-                                       QString(), PromptIcon::Warning, PromptButtons::Ok);
+                ports_.prompter.Prompt(nullptr, failure, QString(), PromptIcon::Warning, PromptButtons::Ok);
                 return any_sent;
             }
-            if (ports_.prompter.Prompt(
-                    nullptr,
-                    QStringLiteral("Unable to send email for user %1.\n\nContinue with other users?")
-                        .arg(user_names[i]),
-                    QString(), PromptIcon::Warning, PromptButtons::YesNo) != PromptAnswer::Yes)
+            if (ports_.prompter.Prompt(nullptr, failure + QStringLiteral("\n\nContinue with other users?"),
+                                       QString(), PromptIcon::Warning,
+                                       PromptButtons::YesNo) != PromptAnswer::Yes)
                 return any_sent;
             continue;
         }

@@ -231,47 +231,29 @@ void CMainFrameCommands::OnNewDocument(int command_id)
 
 void CMainFrameCommands::OnDelete()
 {
+    for (const AreaType area : {AreaType::Documents, AreaType::Messages, AreaType::Backup}) {
+        if (IsAreaActive(area)) {
+            OnDeleteIn(area);
+            return;
+        }
+    }
+}
+
+void CMainFrameCommands::OnDeleteIn(AreaType area)
+{
     const AccessControl guard(command_guard_);
     if (!guard.Acquired())
         return;
     const bool shift_held = window_.IsShiftHeld();
-    if (IsAreaActive(AreaType::Documents)) {
+    if (area == AreaType::Documents) {
         if (!IsLockedOut() && documents_.IsCommandEnabled(51))
             documents_.DeleteCommand(shift_held);
-    } else if (IsAreaActive(AreaType::Messages)) {
+    } else if (area == AreaType::Messages) {
         // The message operation checks its selection itself.
         messages_.DeleteSelectedMessages(shift_held);
-    } else if (IsAreaActive(AreaType::Backup)) {
+    } else if (area == AreaType::Backup) {
         if (!IsLockedOut() && backup_.IsCommandEnabled(85))
             backup_.OnDeleteJobs();
-    }
-}
-
-void CMainFrameCommands::OnDownload()
-{
-    const AccessControl guard(command_guard_);
-    if (!guard.Acquired() || IsLockedOut())
-        return;
-    if (IsAreaActive(AreaType::Documents)) {
-        if (documents_.IsCommandEnabled(37))
-            documents_.DownloadCommand();
-    } else if (IsAreaActive(AreaType::Messages)) {
-        if (messages_.IsCommandEnabled(69))
-            messages_.DownloadSelectedMessages();
-    }
-}
-
-void CMainFrameCommands::OnDownloadAll()
-{
-    const AccessControl guard(command_guard_);
-    if (!guard.Acquired() || IsLockedOut())
-        return;
-    if (IsAreaActive(AreaType::Documents)) {
-        if (documents_.IsCommandEnabled(38))
-            documents_.DownloadAll();
-    } else if (IsAreaActive(AreaType::Messages)) {
-        if (messages_.IsCommandEnabled(70))
-            messages_.DownloadAllMessages();
     }
 }
 

@@ -85,9 +85,10 @@ public:
     void RouteCommand(const CommandRow& row);
     // A new-document file type (50001 to 51001), or -1 for " &Other...".
     void OnNewDocument(int command_id);
+    // Delete of the Edit menu: the area filling the right pane.
     void OnDelete();
-    void OnDownload();
-    void OnDownloadAll();
+    // Delete of an area's own menu: that area, whichever is active.
+    void OnDeleteIn(AreaType area);
     void OnSelectAll();
     void OnToolbarSearch();
     // New Chat of the user list: only with an online user other than oneself

@@ -35,12 +35,12 @@ CLocalStateDialog::CLocalStateDialog(Template layout, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(
         new QLabel(storing ? tr("Storing work files...") : tr("Restoring work files..."), this));
-    SetControlId(progress_, kIdLocalStateProgress);
-    progress_->setTextVisible(false);
-    column->addWidget(progress_);
+    AddProgressBar(*column, *progress_, kIdLocalStateProgress);
     if (storing)
         column->addWidget(new QLabel(tr("For maximum security, wait for the store to finish."), this));
 
+    // Not the shared cancel row: this dialog closes on Enter, and its
+    // button may take Enter as the default one.
     cancel_button_->setText(storing ? tr("Skip") : tr("Cancel"));
     SetControlId(cancel_button_, kIdCancel);
     connect(cancel_button_, &QPushButton::clicked, this, [this] { OnCancel(); });

@@ -4,7 +4,6 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/messages/window_message.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,28 +28,16 @@ CSearchProgressDialog::CSearchProgressDialog(const SearchTexts& texts, QWidget* 
     auto* column = new QVBoxLayout(this);
     SetControlId(item_text_, kIdSearchItemText);
     column->addWidget(item_text_);
-    item_progress_->setTextVisible(false);
-    SetControlId(item_progress_, kIdSearchItemProgress);
-    column->addWidget(item_progress_);
+    AddProgressBar(*column, *item_progress_, kIdSearchItemProgress);
     if (item_part_progress_ != nullptr) {
-        item_part_progress_->setTextVisible(false);
-        SetControlId(item_part_progress_, kIdSearchItemPartProgress);
         item_part_progress_->setRange(0, kPerMille);
-        column->addWidget(item_part_progress_);
+        AddProgressBar(*column, *item_part_progress_, kIdSearchItemPartProgress);
     }
     SetControlId(match_text_, kIdSearchMatchText);
     match_text_->setText(MatchText(0));
     column->addWidget(match_text_);
 
-    stop_button_->setText(tr("Stop"));
-    // Enter must not reach Stop through the button.
-    stop_button_->setAutoDefault(false);
-    SetControlId(stop_button_, kIdCancel);
-    connect(stop_button_, &QPushButton::clicked, this, [this] { OnCancel(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(stop_button_);
-    column->addLayout(buttons);
+    AddCancelRow(*column, *stop_button_, tr("Stop"));
     show_timer_->setInterval(kSearchShowMilliseconds);
     connect(show_timer_, &QTimer::timeout, this, [this] { ShowProgress(); });
 }
@@ -117,16 +104,8 @@ void CSearchProgressDialog::customEvent(QEvent* event)
         static_cast<std::int32_t>(message->first()) == kEndOfRun) {
         show_timer_->stop();
         ShowProgress();
-        if (FinishWorker())
-            EndDialog(kIdOk);
+        EndWhenWorkerFinished();
         return;
     }
     CWorkerProgressDialog::customEvent(event);
-}
-
-void CSearchProgressDialog::OnCancel()
-{
-    if (!worker_running())
-        return;
-    CancelWork();
 }

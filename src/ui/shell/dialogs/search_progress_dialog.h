@@ -73,7 +73,6 @@ protected:
     void ItemPartReached(std::int32_t per_mille) { item_part_per_mille_.store(per_mille); }
 
     void OnInitDialog() override;
-    void OnCancel() override;
     void customEvent(QEvent* event) override;
     void Work() override;
 

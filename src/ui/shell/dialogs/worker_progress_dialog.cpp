@@ -6,7 +6,12 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/shell/dialogs/input_blocker.h"
 
+#include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include <pthread.h>
 
@@ -85,6 +90,37 @@ std::string CWorkerProgressDialog::LastNamePart(const std::string& name, const c
     return name.substr(start, end - start + 1);
 }
 
+QString CWorkerProgressDialog::FileCountText(std::size_t index, std::size_t count)
+{
+    return QString::asprintf("File %d of %d:", static_cast<int>(index + 1), static_cast<int>(count));
+}
+
+void CWorkerProgressDialog::AddItemLine(QBoxLayout& column, QLabel& line, int id)
+{
+    line.setTextFormat(Qt::PlainText);
+    SetControlId(&line, id);
+    column.addWidget(&line);
+}
+
+void CWorkerProgressDialog::AddProgressBar(QBoxLayout& column, QProgressBar& bar, int id)
+{
+    bar.setTextVisible(false);
+    SetControlId(&bar, id);
+    column.addWidget(&bar);
+}
+
+void CWorkerProgressDialog::AddCancelRow(QBoxLayout& column, QPushButton& button, const QString& text)
+{
+    button.setText(text);
+    button.setAutoDefault(false);
+    SetControlId(&button, kIdCancel);
+    connect(&button, &QPushButton::clicked, this, [this] { OnCancel(); });
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(&button);
+    column.addLayout(row);
+}
+
 std::uintptr_t CWorkerProgressDialog::engine_notification_target()
 {
     return engine_notification_user_data(&target_);
@@ -122,11 +158,24 @@ bool CWorkerProgressDialog::FinishWorker()
     return true;
 }
 
+void CWorkerProgressDialog::EndWhenWorkerFinished()
+{
+    if (FinishWorker())
+        EndDialog(kIdOk);
+}
+
 void CWorkerProgressDialog::CancelWork()
 {
     WaitCursor wait(*waits_);
     StopWorker();
     EndDialog(kIdCancel);
+}
+
+void CWorkerProgressDialog::OnCancel()
+{
+    if (!worker_running())
+        return;
+    CancelWork();
 }
 
 int CWorkerProgressDialog::exec()

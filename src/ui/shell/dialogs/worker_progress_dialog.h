@@ -20,14 +20,20 @@
 #include "ui/shell/dialogs/delay_timer.h"
 
 #include <QEventLoop>
+#include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 
 class InputBlocker;
+class QBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
 class WaitIndicator;
 
 inline constexpr int kWorkerDialogShowDelayMilliseconds = 1000;
@@ -56,8 +62,19 @@ protected:
     // last of the separators, trailing separators dropped (names from other
     // users may end with one).
     static std::string LastNamePart(const std::string& name, const char* separators);
+    // "File 2 of 5:", the counter line of the item at index.
+    static QString FileCountText(std::size_t index, std::size_t count);
     // Runs on the worker thread.
     virtual void Work() = 0;
+
+    // The parts of the dialogs' column: the item line in plain text, since
+    // it names documents other users may have named; a bar without a text
+    // of its own; the row of the button that cancels (through OnCancel),
+    // right-aligned, which Enter does not reach (these dialogs do not close
+    // on Enter).
+    void AddItemLine(QBoxLayout& column, QLabel& line, int id);
+    void AddProgressBar(QBoxLayout& column, QProgressBar& bar, int id);
+    void AddCancelRow(QBoxLayout& column, QPushButton& button, const QString& text);
 
     // Opening the dialog then raises the main window it belongs to (and
     // restores it when minimised), so the user sees what the check is for.
@@ -70,9 +87,14 @@ protected:
     // On the worker's end message: waits for the thread to end and answers
     // true, or false when a cancel or a kill has ended the run already.
     bool FinishWorker();
+    // On the worker's end message: ends the dialog with kIdOk, unless a
+    // cancel or a kill has ended the run already.
+    void EndWhenWorkerFinished();
     // Cancel by the user: the wait cursor, the worker stopped and waited
     // for, then the dialog ends with kIdCancel.
     void CancelWork();
+    // Cancel while the worker runs is CancelWork; after its end, nothing.
+    void OnCancel() override;
 
     bool worker_running() const { return thread_.joinable(); }
     std::atomic<bool>& cancel_flag() { return cancel_; }

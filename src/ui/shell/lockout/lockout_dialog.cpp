@@ -1,7 +1,6 @@
 #include "ui/shell/lockout/lockout_dialog.h"
 
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
-#include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/ports/prompter.h"
@@ -170,11 +169,7 @@ void LockoutDialog::OnOK()
 
 void LockoutDialog::OnWrongPassphrase()
 {
-    last_hint_title_ = tr("Incorrect Password");
-    last_hint_text_ = tr("Please enter the correct password");
-    ShowBalloonAtControl(passphrase_, last_hint_title_, last_hint_text_, this);
-    passphrase_->ClearText();
-    passphrase_->setFocus();
+    last_hint_.Show(*passphrase_, tr("Incorrect Password"), tr("Please enter the correct password"), *this);
     frame_.ShowStatusMessage(QStringLiteral("Lockout password incorrect"), {});
 }
 

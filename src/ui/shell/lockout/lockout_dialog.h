@@ -17,6 +17,7 @@
 // "restore" brings both back (ShowAgain).
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
+#include "ui/components/secure_input/refused_passphrase_hint.h"
 #include "ui/shell/dialogs/delay_timer.h"
 
 #include <QString>
@@ -66,8 +67,8 @@ public:
 
     int Attempts() const { return attempts_; }
     // The hint of the last wrong pass phrase: its title and text.
-    QString LastHintTitle() const { return last_hint_title_; }
-    QString LastHintText() const { return last_hint_text_; }
+    QString LastHintTitle() const { return last_hint_.Title(); }
+    QString LastHintText() const { return last_hint_.Text(); }
     CObfuscatedEdit& PassphraseField() const { return *passphrase_; }
     // Back from minimised, in front.
     void ShowAgain();
@@ -100,8 +101,7 @@ private:
     CcapsButton* caps_lock_;
     QLabel* user_name_text_;
     QLabel* office_name_text_;
-    QString last_hint_title_;
-    QString last_hint_text_;
+    RefusedPassphraseHint last_hint_;
 };
 
 } // namespace vc::shell

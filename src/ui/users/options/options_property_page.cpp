@@ -6,26 +6,25 @@
 #include "ui/users/options/options_tab_dlg.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QRadioButton>
 #include <QSpinBox>
 
 namespace vc::users {
 
 COptionsPropertyPage::COptionsPropertyPage(const QString& caption, COptionsTabDlg& sheet, COptions& options)
-    : PropertyPage(caption), sheet_(sheet), options_(options)
+    : SettingsPage(caption, kInitialisedEvent), sheet_(sheet), options_(options)
 {}
 
 void COptionsPropertyPage::OnInitDialog()
 {
-    initialising_ = true;
+    BeginInitialising();
     FillControls();
-    QCoreApplication::postEvent(this, new QEvent(kInitialisedEvent));
+    EndInitialisingLater();
 }
 
 void COptionsPropertyPage::ReportChange()
 {
-    if (initialising_ || change_reported_)
+    if (IsInitialising() || change_reported_)
         return;
     change_reported_ = true;
     sheet_.MarkChanged();
@@ -34,20 +33,6 @@ void COptionsPropertyPage::ReportChange()
 void COptionsPropertyPage::ReportOnCommand(QWidget* control)
 {
     OnControlCommand(control, this, [this] { ReportChange(); });
-}
-
-void COptionsPropertyPage::WarnAtControl(QWidget* control, const QString& title, const QString& text)
-{
-    last_warning_ = ShowWarningAtControl(control, title, text, this);
-}
-
-void COptionsPropertyPage::customEvent(QEvent* event)
-{
-    if (event->type() != kInitialisedEvent) {
-        PropertyPage::customEvent(event);
-        return;
-    }
-    initialising_ = false;
 }
 
 QComboBox* AddBalloonChoice(QWidget* parent, int id, const QRect& place)

@@ -15,11 +15,11 @@
 // focus, and keeps the page. Checks run in order and stop at the first
 // failure.
 //
-// The policy editor's page base (COfficeOptionsPropertyPage) looks the same
-// but stays apart on purpose: its pages write through wizard steps as well as
-// OK, and count corrections of an outside policy as changes.
-#include "ui/components/dialogs/control_commands.h"
-#include "ui/components/dialogs/property_page.h"
+// The initialisation and the warnings come from SettingsPage, as for the
+// policy editor's page base (COfficeOptionsPropertyPage); the rest of that
+// base stays apart on purpose: its pages write through wizard steps as well
+// as OK, and count corrections of an outside policy as changes.
+#include "ui/components/dialogs/settings_page.h"
 
 #include <QEvent>
 #include <QRect>
@@ -37,15 +37,13 @@ namespace vc::users {
 
 class COptionsTabDlg;
 
-class COptionsPropertyPage : public PropertyPage
+class COptionsPropertyPage : public SettingsPage
 {
     Q_OBJECT
 
 public:
     // Posted by the page to itself at the end of OnInitDialog.
     static constexpr QEvent::Type kInitialisedEvent = static_cast<QEvent::Type>(QEvent::User + 1026);
-
-    using Warning = ControlWarning;
 
     // Sheet and options outlive the page.
     COptionsPropertyPage(const QString& caption, COptionsTabDlg& sheet, COptions& options);
@@ -54,10 +52,7 @@ public:
     virtual bool Validate() { return true; }
     bool OnKillActive() override { return Validate(); }
 
-    bool IsInitialising() const { return initialising_; }
     bool IsChangeReported() const { return change_reported_; }
-    // The last balloon the page showed.
-    const Warning& LastWarning() const { return last_warning_; }
 
 protected:
     // Sets initialising, fills the controls, then posts the event that ends
@@ -69,19 +64,14 @@ protected:
     void ReportChange();
     // The control's edits, selections or clicks report a change.
     void ReportOnCommand(QWidget* control);
-    void WarnAtControl(QWidget* control, const QString& title, const QString& text);
 
     COptionsTabDlg& OwnerSheet() const { return sheet_; }
     COptions& Options() const { return options_; }
 
-    void customEvent(QEvent* event) override;
-
 private:
     COptionsTabDlg& sheet_;
     bool change_reported_ = false;
-    bool initialising_ = false;
     COptions& options_;
-    Warning last_warning_;
 };
 
 // The notification-balloon choice: "do not display notification balloons"

@@ -229,8 +229,12 @@ TEST(BackupListMenu, CreateAboveTheWindowsBackupLabelsWithEditAsDefault)
     for (const QAction* action : popup->actions())
         items.emplace_back(OwMenu::CommandIdOf(action), action->isSeparator() ? QString() : action->text());
     const std::vector<std::pair<std::uint32_t, QString>> expected{
-        {32868, QStringLiteral("Create New Backup Job")}, {0, QString()}, {32829, QStringLiteral("&Edit...")},
-        {32772, QStringLiteral("&View Report...")},       {0, QString()}, {32869, QStringLiteral("&Delete")}};
+        {32868, QStringLiteral("&Create New Backup Job")},
+        {0, QString()},
+        {32829, QStringLiteral("&Edit...")},
+        {32772, QStringLiteral("&View Report...")},
+        {0, QString()},
+        {32869, QStringLiteral("&Delete")}};
     EXPECT_EQ(items, expected);
     for (const auto& [id, label] : expected) {
         if (id != 0)

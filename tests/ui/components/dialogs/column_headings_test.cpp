@@ -56,5 +56,19 @@ TEST(ColumnHeadings, RoomLeftRightOfCutColumnsIsSharedInTheirProportions)
     EXPECT_EQ(list.columnWidth(1), times * second);
 }
 
+// A list on a page not shown lays out its viewport only once it shows: the
+// room its columns have follows its own width all the same.
+TEST(ColumnHeadings, TheRoomOfAListNotShownFollowsItsWidth)
+{
+    QWidget page;
+    auto* list = new QTreeWidget(&page);
+    list->setGeometry(0, 0, 200, 100);
+    page.show();
+    const int shown = ColumnRoom(*list);
+    page.hide();
+    list->setGeometry(0, 0, 500, 100);
+    EXPECT_EQ(ColumnRoom(*list), shown + 300);
+}
+
 } // namespace
 } // namespace vc::test::column_headings_test

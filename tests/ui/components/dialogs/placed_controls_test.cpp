@@ -1,8 +1,9 @@
 // Dialogs whose controls are placed at coordinates grow to what their texts
 // need: across in proportion, down by what a wrapped text lacks below it;
 // anchored designs grow with them and stay the smallest size, also when a
-// stored placement reopens them; nothing shrinks; content beyond the screen
-// scrolls.
+// stored placement reopens them; nothing shrinks; a sheet's pages push
+// their own controls only; wrapped texts too tall for the screen widen the
+// window; content beyond the screen scrolls.
 #include "support/ui/modal_script.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/dialogs/dialog.h"
@@ -99,6 +100,57 @@ TEST(PlacedControls, AWrappedTextThatNeedsMoreLinesPushesDownWhatLiesBelowItOnly
         EXPECT_EQ(below->y(), 56 + grown);
         EXPECT_EQ(dialog.height(), 90 + grown);
         EXPECT_EQ(dialog.width(), 320);
+    });
+}
+
+// The pages of a sheet share one area: a wrapped text that needs more lines
+// pushes down what lies below it on its own page only.
+TEST(PlacedControls, AWrappedTextPushesDownOnlyWhatLiesOnItsOwnPage)
+{
+    PropertySheet sheet(QStringLiteral("Sheet"));
+    struct Page
+    {
+        int text_top;
+        QLabel* text = nullptr;
+        QPushButton* below = nullptr;
+    };
+    Page pages[] = {{10}, {60}};
+    for (Page& page : pages) {
+        auto* widget = new PropertyPage(QStringLiteral("Page"));
+        widget->resize(320, 200);
+        widget->KeepDesignedSize();
+        page.text = Placed(new QLabel(kLongText, widget), QRect(10, page.text_top, 220, 20));
+        page.text->setWordWrap(true);
+        page.below = Placed(new QPushButton(QStringLiteral("Below"), widget), QRect(10, 150, 75, 24));
+        sheet.AddPage(widget);
+    }
+    RunShown(sheet, [&](QWidget&) {
+        for (const Page& page : pages) {
+            EXPECT_GE(page.text->height(), page.text->heightForWidth(page.text->width())) << page.text_top;
+            EXPECT_EQ(page.below->y(), 150 + page.text->height() - 20) << page.text_top;
+        }
+    });
+}
+
+// A wrapped text that would take the window beyond its screen's height
+// takes fewer lines in a wider window: the window widens, in proportion,
+// until the text fits the screen.
+TEST(PlacedControls, AWrappedTextTooTallForTheScreenWidensTheWindowUntilItFits)
+{
+    Dialog dialog;
+    dialog.resize(320, 90);
+    auto* text = Placed(new QLabel(QString(kLongText + QLatin1Char(' ')).repeated(20), &dialog),
+                        QRect(10, 10, 220, 20));
+    text->setWordWrap(true);
+    auto* beside = Placed(new QPushButton(QStringLiteral("Help"), &dialog), QRect(240, 10, 70, 24));
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    RunShown(dialog, [&](QWidget& window) {
+        EXPECT_EQ(window.findChild<QScrollArea*>(), nullptr);
+        EXPECT_GT(dialog.width(), 320);
+        EXPECT_LE(window.frameGeometry().width(), screen.width());
+        EXPECT_LE(window.frameGeometry().height(), screen.height());
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        EXPECT_FALSE(Overlap(text, beside));
     });
 }
 

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -116,6 +118,36 @@ TEST(BannerWizard, BandBehindTheImageControl)
         // A point on the band but outside the control itself.
         EXPECT_EQ(vc::test::PixelAt(&page, QPoint(150, 35)) == QColor(Qt::black), c.paints) << c.control_name;
         EXPECT_NE(vc::test::PixelAt(&page, QPoint(150, 80)), QColor(Qt::black));
+    }
+}
+
+// A wizard's fixed size is designed for the default font: a page whose
+// wrapped text needs more room makes it taller, and wider where that height
+// would not fit the screen, so the text shows whole on the screen.
+TEST(BannerWizard, AFixedWizardGrowsToItsPagesWrappedTextWithinTheScreen)
+{
+    struct Case
+    {
+        int sentences;
+        bool widens;
+    };
+    for (const Case& c : {Case{30, false}, Case{120, true}}) {
+        CbmpPropertySheetFixedSize wizard("Security", &SolidBanner, QSize(400, 300));
+        auto* page = new CbmpPropertyPageFixedSize(0);
+        auto* text =
+            new QLabel(QStringLiteral("A sentence that wraps over lines. ").repeated(c.sentences), page);
+        text->setWordWrap(true);
+        (new QVBoxLayout(page))->addWidget(text);
+        wizard.AddPage(page);
+        wizard.show();
+        QApplication::processEvents();
+
+        const QSize room = wizard.screen()->availableGeometry().size();
+        EXPECT_GT(wizard.height(), 300) << c.sentences;
+        EXPECT_EQ(wizard.width() > 400, c.widens) << c.sentences;
+        EXPECT_LE(wizard.frameGeometry().width(), room.width()) << c.sentences;
+        EXPECT_LE(wizard.frameGeometry().height(), room.height()) << c.sentences;
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << c.sentences;
     }
 }
 

@@ -2,7 +2,7 @@
 // of the check-in from its request, a roll-back replaces the read-only copy.
 #include "../controller/work_with_fixture.h"
 #include "check_in_fixture.h"
-#include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
+#include "support/ui/content_checksums.h"
 #include "ui/documents/transfers/shared_checksum_list.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +11,6 @@ namespace vc::test::objects_modified_test {
 namespace {
 
 using check_in_fixture::CheckInFixture;
-
-// The checksum list of content, as a written work file records it.
-std::vector<std::uint32_t> ChecksumsOfContent(const QByteArray& content)
-{
-    std::vector<std::uint32_t> checksums;
-    ChecksumOutputStream stream(&checksums);
-    stream.AppendData(reinterpret_cast<const std::uint8_t*>(content.constData()),
-                      static_cast<std::uint32_t>(content.size()), true);
-    stream.SetEndOfData();
-    return checksums;
-}
 
 TEST(ObjectsModified, ACreatedVersionRegistersThePendingUploadWithTheRequestsFlags)
 {
@@ -83,7 +72,7 @@ TEST(ObjectsModified, TheCheckInsUploadStreamRebuildsTheListThePendingUploadHold
         ASSERT_TRUE(source.ProcessNextChunk());
     std::vector<std::uint32_t> rebuilt;
     ASSERT_TRUE(list->CopyFinished(rebuilt));
-    EXPECT_EQ(rebuilt, ChecksumsOfContent("edited budget"));
+    EXPECT_EQ(rebuilt, ChecksumsOf("edited budget"));
 }
 
 TEST(ObjectsModified, ARollBackReplacesTheReadOnlyCopyByTheRolledBackVersion)

@@ -3,11 +3,15 @@
 // and what ShowDifferences hands to the program it starts.
 #include "support/file_holder.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
+#include "support/ui/scoped_environment.h"
 #include "ui/components/profile/profile.h"
 #include "ui/documents/controller/compare_file_names.h"
 #include "ui/documents/controller/compare_program.h"
 #include "work_with_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -255,16 +259,38 @@ TEST(CompareChanges, EachDocumentStateEndsAsItShould)
     }
 }
 
-TEST(CompareChanges, WithoutAProgramItNamesTheSettingBeforeDownloadingOrCopying)
+// A file of the folder, with the permission bits given.
+void MakeFile(const QString& path, QFileDevice::Permissions permissions)
 {
+    WriteBytes(path, "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+}
+
+const QFileDevice::Permissions kRunnable =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions kNotRunnable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+TEST(CompareChanges, WithoutAProgramItAsksForOneFromThePathBeforeDownloadingOrCopying)
+{
+    const TempDir bin;
+    const QString folder = QString::fromStdString(bin.path().string());
+    MakeFile(folder + "/meld", kRunnable);
+    MakeFile(folder + "/kompare", kNotRunnable);
+    const ScopedEnvironmentVariable path("PATH", QFile::encodeName(folder));
     struct Case
     {
         const char* name;
         WorkDoc document;
+        // What the user chooses; empty: Cancel.
+        QString chosen;
     };
+    const QString meld = folder + "/meld";
     const std::vector<Case> cases = {
-        {"the newest version held", kTextDoc},
-        {"a newer version to download", {.name = "Plan.txt", .complete = 3, .synced = 2, .missing = 500}},
+        {"cancelled with the newest version held", kTextDoc, QString()},
+        {"cancelled with a newer version to download",
+         {.name = "Plan.txt", .complete = 3, .synced = 2, .missing = 500},
+         QString()},
+        {"a program chosen", kTextDoc, meld},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,19 +299,47 @@ TEST(CompareChanges, WithoutAProgramItNamesTheSettingBeforeDownloadingOrCopying)
         ConfigureProgram(QString());
         f.Know(1, c.document);
         f.TextWorkFile(2, false, false);
-        f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.dialogs.chosen_compare_program = c.chosen;
 
         EXPECT_FALSE(f.doc.CompareChanges(1));
 
-        ASSERT_EQ(f.PromptTexts(), std::vector<QString>{NoCompareProgramText()});
-        EXPECT_TRUE(f.PromptTexts()[0].contains("\"Compare Command Executable\" of the section \"Main Window "
-                                                "Settings\""));
+        EXPECT_EQ(f.dialogs.compare_program_offers, std::vector<QStringList>{QStringList{meld}});
+        EXPECT_EQ(ConfiguredCompareProgram(), c.chosen);
+        EXPECT_TRUE(f.PromptTexts().empty());
         EXPECT_TRUE(f.dialogs.download_prompts.empty());
-        EXPECT_FALSE(f.StatusShown(kPreparing));
-        EXPECT_FALSE(QFileInfo::exists(f.TempFile("Plan (work).txt")));
-        EXPECT_TRUE(f.Started().empty());
         EXPECT_TRUE(f.Queue().IsEmpty());
+        if (c.chosen.isEmpty()) {
+            EXPECT_FALSE(f.StatusShown(kPreparing));
+            EXPECT_FALSE(QFileInfo::exists(f.TempFile("Plan (work).txt")));
+            EXPECT_TRUE(f.Started().empty());
+        } else {
+            ASSERT_EQ(f.Started().size(), 1u);
+            EXPECT_EQ(f.Started()[0].front(), c.chosen);
+        }
     }
+}
+
+TEST(CompareProgramsOnPath, OffersOnlyTheKnownComparisonProgramsThatCanRun)
+{
+    const TempDir first;
+    const TempDir second;
+    const QString one = QString::fromStdString(first.path().string());
+    const QString two = QString::fromStdString(second.path().string());
+    MakeFile(one + "/kdiff3", kRunnable);
+    MakeFile(one + "/kompare", kNotRunnable);
+    MakeFile(one + "/vimdiff", kRunnable);
+    MakeFile(one + "/notepad", kRunnable);
+    ASSERT_TRUE(QDir().mkpath(one + "/diffuse"));
+    MakeFile(two + "/meld", kRunnable);
+    MakeFile(two + "/kdiff3", kRunnable);
+    MakeFile(two + "/kompare", kRunnable);
+
+    // Known programs in their own order, each from the first folder that has it.
+    EXPECT_EQ(CompareProgramsOnPath(one + ":relative/bin::" + two),
+              (QStringList{two + "/meld", one + "/kdiff3", two + "/kompare"}));
+    EXPECT_TRUE(CompareProgramsOnPath(one).contains(one + "/kdiff3"));
+    EXPECT_EQ(CompareProgramsOnPath(one).size(), 1);
+    EXPECT_TRUE(CompareProgramsOnPath(QString()).isEmpty());
 }
 
 TEST(CompareChanges, ContentToDownloadHandsTheCommandOnToTheDownload)
@@ -466,6 +520,7 @@ TEST(ShowDifferences, StartsTheConfiguredProgramWithBothFilesAsArgumentsOfTheirO
         bool result;
     };
     const char* const kOddName = "a\"; rm -rf x;.cpp";
+    const char* const kDashName = "-rf 'x' \"y\"; z .cpp";
     const QString kUnableToRun =
         "Unable to run script.\n\nThis may also be caused by the script itself being "
         "incorrect or the script type not being supported on this machine.";
@@ -486,14 +541,7 @@ TEST(ShowDifferences, StartsTheConfiguredProgramWithBothFilesAsArgumentsOfTheirO
          false,
          {"At least one of the files you are attempting to compare does not exist."},
          false},
-        {"no program configured",
-         "a.cpp",
-         "b.cpp",
-         {"a.cpp", "b.cpp"},
-         "",
-         false,
-         {NoCompareProgramText()},
-         false},
+        {"no program configured, none chosen", "a.cpp", "b.cpp", {"a.cpp", "b.cpp"}, "", false, {}, false},
         {"a type outside the table",
          "a.pdf",
          "b.pdf",
@@ -507,6 +555,14 @@ TEST(ShowDifferences, StartsTheConfiguredProgramWithBothFilesAsArgumentsOfTheirO
          "b.cpp",
          kOddName,
          {"b.cpp", kOddName},
+         kProgram,
+         false,
+         {},
+         true},
+        {"a name with a leading '-', blanks, quotes and ';'",
+         kDashName,
+         "b.cpp",
+         {kDashName, "b.cpp"},
          kProgram,
          false,
          {},

@@ -22,31 +22,9 @@ constexpr std::uint32_t kWordMask = vellumcrest_object_info::kLock |
                                     vellumcrest_object_info::kVersionSummary |
                                     vellumcrest_object_info::kPrivateData;
 
-void DocumentUniqueId(std::uint32_t kind, const vellumcrest_serialized_object& header,
-                      vellumcrest_object_unique_id& out)
-{
-    out.reset();
-    if (kind != kDocumentKind)
-        return;
-    static KeySession session;
-    out.calculate(0, session.crypto, {dynamic_cast<const front::Header&>(header).text});
-}
-
 class DocEnablingOverOffice : public EndToEnd
 {
 protected:
-    Engine& LoggedIn(const std::string& name)
-    {
-        Engine& made = engine();
-        vellumcrest_client_callbacks callbacks = front::callbacks(&made.target);
-        callbacks.notification = &HookedTarget::notify;
-        callbacks.unique_id = &DocumentUniqueId;
-        made.client.set_callbacks(callbacks);
-        EXPECT_TRUE(made.login(port(), name)) << name;
-        made.client.unblock_notifications();
-        return made;
-    }
-
     // The answer code (0x11 success) to the request.
     static std::int32_t AnswerTo(Engine& engine, std::int32_t request_id)
     {
@@ -73,7 +51,7 @@ protected:
             p.object_kind = kDocumentKind;
             p.header = &headers[i];
             p.metadata = &metadata;
-            DocumentUniqueId(kDocumentKind, headers[i], p.unique_id);
+            unique_id_of_header(kDocumentKind, headers[i], p.unique_id);
             p.share_list = make_share_list({{"bob", share_permission::kManager}, {"alice", alice_rights[i]}});
             p.first_version_value = kDocumentKind;
         }
@@ -112,7 +90,7 @@ protected:
 
 TEST_F(DocEnablingOverOffice, RightsLocksAndTheOfflineSessionDecideAlicesCommands)
 {
-    Engine& bob = LoggedIn("bob");
+    Engine& bob = logged_in_naming_documents("bob");
     const std::vector<std::int64_t> ids = CreateDocuments(
         bob, {share_permission::kReader, share_permission::kAuthor,
               share_permission::kAuthor | share_permission::kOverrideLock, share_permission::kAuthor});
@@ -122,7 +100,7 @@ TEST_F(DocEnablingOverOffice, RightsLocksAndTheOfflineSessionDecideAlicesCommand
     const std::int64_t with_override = ids[2];
     const std::int64_t alices = ids[3];
 
-    Engine& alice = LoggedIn("alice");
+    Engine& alice = logged_in_naming_documents("alice");
     DocInterfaceFixture f;
     vc::shell::ClientEngine client(alice.client);
     CDocInterface doc{{client,
@@ -159,7 +137,7 @@ TEST_F(DocEnablingOverOffice, RightsLocksAndTheOfflineSessionDecideAlicesCommand
     ASSERT_TRUE(Lock(bob, as_author));
     ASSERT_TRUE(Lock(bob, with_override));
     alice.end();
-    Engine& alice_again = LoggedIn("alice");
+    Engine& alice_again = logged_in_naming_documents("alice");
     vc::shell::ClientEngine client_again(alice_again.client);
     CDocInterface doc_again{{client_again,
                              *f.central,

@@ -232,6 +232,17 @@ public:
     std::vector<DownloadPrompt> download_prompts;
     std::deque<int> download_answers;
 
+    // The comparison program prompt: what it offered each time, and the
+    // script's choice (none: the user cancels).
+    int ChooseCompareProgram(const QStringList& offered, QString& program, QWidget* /*parent*/) override
+    {
+        compare_program_offers.push_back(offered);
+        program = chosen_compare_program;
+        return chosen_compare_program.isEmpty() ? vc::shell::kResultCancel : 1;
+    }
+    std::vector<QStringList> compare_program_offers;
+    QString chosen_compare_program;
+
     // The resume file chooser: what it was asked, and the script's answer
     // (unset: the user cancels).
     int ChooseResumeFile(QString& path, const QString& title, QWidget* /*parent*/) override

@@ -1,6 +1,7 @@
 // The create recipe: one local file becomes one queued create request whose
 // record and queue entry carry the creation settings, with the file open.
 #include "../commands/commands_fixture.h"
+#include "created_document_parts.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -121,11 +122,7 @@ TEST(CreateRecipe, TheRecordAndTheQueueEntryCarryTheSettings)
         EXPECT_EQ(header->GetPathFolders(), settings.folders);
         EXPECT_EQ(header->GetDescription(), "The plan");
         EXPECT_EQ(header->GetStatus(), "Draft");
-        const auto* metadata = dynamic_cast<const VellumcrestDocumentMetadata*>(entry.metadata.get());
-        ASSERT_NE(metadata, nullptr);
-        EXPECT_EQ(metadata->GetHeader(), header);
-        const auto* version =
-            dynamic_cast<const VellumcrestDocumentVersionMetadata*>(entry.first_version_metadata.get());
+        const VellumcrestDocumentVersionMetadata* version = FirstVersionOfCreated(entry, header);
         ASSERT_NE(version, nullptr);
         EXPECT_EQ(version->Size, 12u);
         EXPECT_EQ(version->Description.str(), "First cut");

@@ -566,31 +566,4 @@ TEST(DocListMenu, WithoutItsEnablingTheNullHostEnablesNoItem)
     EXPECT_EQ(asked, std::vector<const QMenu*>{&menu});
 }
 
-TEST(DocListMenu, OpensOnRowsOnly)
-{
-    DocPaneFixture f;
-    f.pane.show();
-    f.Fill({SampleRow(7)});
-    std::vector<QPoint> shown;
-    f.List().SetMenuTracker([&shown](OwMenu&, const QPoint& point) { shown.push_back(point); });
-    CVellumListCtrl& list = f.Ctrl();
-    const QPoint on_row = list.visualRect(list.model()->index(0, 0)).center();
-    const QPoint below = QPoint(on_row.x(), list.viewport()->height() - 2);
-    for (const QPoint& point : {below, on_row}) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, point, list.viewport()->mapToGlobal(point));
-        QApplication::sendEvent(list.viewport(), &event);
-    }
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown.front(), list.viewport()->mapToGlobal(on_row));
-
-    QContextMenuEvent key_without_selection(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-    QApplication::sendEvent(&list, &key_without_selection);
-    EXPECT_EQ(shown.size(), 1u);
-    f.pane.SelectRows({7});
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-    QApplication::sendEvent(&list, &key);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown.back(), f.List().KeyboardMenuPoint());
-}
-
 } // namespace doc_list_view_test

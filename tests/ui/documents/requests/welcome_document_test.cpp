@@ -1,6 +1,7 @@
 // The welcome document of a new user: its file in the work folder, the
 // create request it queues, and what each failing step leaves behind.
 #include "../commands/commands_fixture.h"
+#include "../creation/created_document_parts.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "support/log_capture.h"
 #include "ui/components/warnings/load_rtf.h"
@@ -111,11 +112,7 @@ TEST(WelcomeDocument, QueuesTheCreateWithTheFileOpenAtItsStart)
         EXPECT_EQ(header->GetDocumentName(), kWelcomeName);
         EXPECT_EQ(header->GetPathFolders(), (std::vector<std::string>{"Users", "alice's documents"}));
         EXPECT_EQ(header->GetDescription(), "Vellumcrest welcome document");
-        const auto* metadata = dynamic_cast<const VellumcrestDocumentMetadata*>(entry.metadata.get());
-        ASSERT_NE(metadata, nullptr);
-        EXPECT_EQ(metadata->GetHeader(), header);
-        const auto* version =
-            dynamic_cast<const VellumcrestDocumentVersionMetadata*>(entry.first_version_metadata.get());
+        const VellumcrestDocumentVersionMetadata* version = FirstVersionOfCreated(entry, header);
         ASSERT_NE(version, nullptr);
         // The size of what the file holds: no terminating zero is written.
         EXPECT_EQ(version->Size, expected.size());

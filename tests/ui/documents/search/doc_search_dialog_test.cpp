@@ -1,8 +1,6 @@
+#include "../../shell/dialogs/search_progress_bench.h"
 #include "doc_search_documents.h"
-#include "support/shell/shell_harness.h"
-#include "support/ui/manual_delay_timer.h"
 #include "ui/components/dialogs/control_ids.h"
-#include "ui/components/popups/popup_registry.h"
 #include "ui/documents/ports/qt_document_dialogs.h"
 #include "ui/documents/search/doc_search_dialog.h"
 
@@ -20,11 +18,6 @@ namespace {
 
 using vc::documents::DocSearchCriteria;
 const QString kTitle = QStringLiteral("Vellumcrest - Searching Documents");
-
-bool WaitForFlag(const std::atomic<bool>& flag)
-{
-    return QTest::qWaitFor([&] { return flag.load(); }, 20000);
-}
 
 std::vector<SearchDocument> Numbered(std::size_t count)
 {
@@ -45,7 +38,7 @@ DocSearchCriteria NameSearch(const char* text)
     return criteria;
 }
 
-class DocSearchDialogTest : public ::testing::Test
+class DocSearchDialogTest : public SearchProgressDialogTest
 {
 protected:
     std::unique_ptr<CDocSearchDialog> MakeDialog(const DocSearchCriteria& criteria)
@@ -54,10 +47,6 @@ protected:
         dialog->SetWorkerServices(shell.waits, delay);
         return dialog;
     }
-
-    ShellHarness shell;
-    ScopedPopupRegistry installed{shell.frame.popups};
-    ManualDelayTimer delay{shell.clock};
 };
 
 TEST_F(DocSearchDialogTest, ASearchWithinTheFirstSecondEndsWithOkUnseen)
@@ -89,55 +78,27 @@ TEST_F(DocSearchDialogTest, ABurstOfDocumentsLeavesTheFinalCountsShown)
     EXPECT_EQ(dialog->MatchCountText().text().toStdString(), "300 matches.");
 }
 
-TEST_F(DocSearchDialogTest, MatchTextSaysMatchOrMatches)
-{
-    const struct
-    {
-        std::size_t matches;
-        const char* text;
-    } cases[] = {{0, "0 matches."}, {1, "1 match."}, {2, "2 matches."}, {11, "11 matches."}};
-    for (const auto& c : cases)
-        EXPECT_EQ(CDocSearchDialog::MatchText(c.matches), QString::fromUtf8(c.text));
-}
-
 TEST_F(DocSearchDialogTest, ShowsAfterTheFirstSecondAndStopWaitsForTheWorker)
 {
     SearchDocuments documents(shell.engine, Numbered(10));
     std::atomic<bool> third{false};
     std::atomic<bool> worker_released{false};
-    CDocSearchDialog* running = nullptr;
+    RunningDialog running{nullptr};
+    // Held on the third document until Stop has set the flag.
     documents.on_fetch = [&](std::int64_t id) {
-        if (id != 8)
-            return;
-        third = true;
-        // Held on the third document until Stop has set the flag.
-        while (!running->cancel_requested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        worker_released = true;
+        if (id == 8)
+            HoldUntilCancel(running, third, worker_released);
     };
     DocSearchCriteria criteria = NameSearch("doc");
     criteria.in_content = true;
     shell.modal.Expect(kTitle)
         .Run([&](QWidget* window) {
             EXPECT_TRUE(WaitForFlag(third));
-            auto* text = qobject_cast<QLabel*>(FindControl(window, kIdSearchItemText));
-            auto* matches = qobject_cast<QLabel*>(FindControl(window, kIdSearchMatchText));
-            auto* bar = qobject_cast<QProgressBar*>(FindControl(window, kIdSearchItemProgress));
+            ExpectShownAtTheThirdOfTen(window, QStringLiteral("Searching document 3 of 10:"));
+            // The content is searched too: its bar shows.
             auto* content = qobject_cast<QProgressBar*>(FindControl(window, kIdSearchItemPartProgress));
-            ASSERT_NE(text, nullptr);
-            ASSERT_NE(matches, nullptr);
-            ASSERT_NE(bar, nullptr);
             ASSERT_NE(content, nullptr);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return text->text() == "Searching document 3 of 10:"; }, 10000))
-                << text->text().toStdString();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return matches->text() == "2 matches."; }, 10000))
-                << matches->text().toStdString();
-            EXPECT_EQ(bar->maximum(), 10);
-            EXPECT_EQ(bar->value(), 2);
             EXPECT_TRUE(content->isVisible());
-            // Enter does not end the search.
-            QTest::keyClick(window, Qt::Key_Return);
-            EXPECT_TRUE(window->isVisible());
         })
         .Press("Stop");
     auto dialog = MakeDialog(criteria);
@@ -156,13 +117,8 @@ TEST_F(DocSearchDialogTest, KilledWhileSearchingAnswersMinusTwoAfterTheWorkerEnd
     SearchDocuments documents(shell.engine, Numbered(4));
     std::atomic<bool> started{false};
     std::atomic<bool> worker_released{false};
-    CDocSearchDialog* running = nullptr;
-    documents.on_fetch = [&](std::int64_t) {
-        started = true;
-        while (!running->cancel_requested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        worker_released = true;
-    };
+    RunningDialog running{nullptr};
+    documents.on_fetch = [&](std::int64_t) { HoldUntilCancel(running, started, worker_released); };
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(WaitForFlag(started));
         shell.frame.popups.KillAllPopups();

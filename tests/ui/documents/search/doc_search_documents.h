@@ -10,6 +10,7 @@
 #include "ui/documents/model/document_private_data.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
+#include "ui/shell/dialogs/searched_local_objects.h"
 
 #include <QDateTime>
 
@@ -63,34 +64,13 @@ inline std::int64_t LocalTime(const QDate& day, const QTime& time)
     return QDateTime(day, time).toSecsSinceEpoch();
 }
 
-class SearchDocuments
+class SearchDocuments : public SearchedLocalObjects<SearchDocument>
 {
 public:
     // Opens an offline session of the fake and describes the documents.
     SearchDocuments(FakeEngine& engine, std::vector<SearchDocument> documents)
-        : engine_(engine), documents_(std::move(documents))
+        : SearchedLocalObjects(engine, 1, std::move(documents), &Describe)
     {
-        engine_.open(0, "", 0, "", "", "", 0, 30, "/nowhere/", false, "alice", "office",
-                     ObfuscatedString("alice pass phrase"));
-        engine_.start_offline();
-        std::vector<std::int64_t>& ids = engine_.script.object_ids[1];
-        for (const SearchDocument& document : documents_)
-            ids.push_back(document.id);
-        engine_.script.object_info = [this](std::int64_t id, std::uint32_t flags,
-                                            vellumcrest_object_info& info) {
-            {
-                std::lock_guard lock(mutex_);
-                masks_.push_back(flags);
-                fetched_ids_.push_back(id);
-            }
-            if (on_fetch)
-                on_fetch(id);
-            const SearchDocument* document = Find(id);
-            if (document == nullptr)
-                return false;
-            Describe(*document, flags, info);
-            return true;
-        };
         engine_.script.reconstruct = [this](std::int64_t id, std::uint32_t version, bool,
                                             OutputStreamArray& outputs, vellumcrest_notification_callback,
                                             std::uintptr_t, const std::atomic<bool>* cancel,
@@ -128,35 +108,16 @@ public:
         std::size_t streams;
     };
 
-    std::vector<std::uint32_t> masks() const
-    {
-        std::lock_guard lock(mutex_);
-        return masks_;
-    }
-    // The document of each fetch, in the order of masks().
-    std::vector<std::int64_t> fetched_ids() const
-    {
-        std::lock_guard lock(mutex_);
-        return fetched_ids_;
-    }
     std::vector<Rebuild> rebuilds() const
     {
         std::lock_guard lock(mutex_);
         return rebuilds_;
     }
 
-    // Run on the worker's thread before each fetch, and before each rebuild.
-    std::function<void(std::int64_t id)> on_fetch;
+    // Runs on the worker's thread before each rebuild.
     std::function<void(std::int64_t id)> before_rebuild;
 
 private:
-    const SearchDocument* Find(std::int64_t id) const
-    {
-        const auto found = std::find_if(documents_.begin(), documents_.end(),
-                                        [id](const SearchDocument& document) { return document.id == id; });
-        return found == documents_.end() ? nullptr : &*found;
-    }
-
     static void Describe(const SearchDocument& document, std::uint32_t flags, vellumcrest_object_info& info)
     {
         using Info = vellumcrest_object_info;
@@ -227,11 +188,6 @@ private:
         }
     }
 
-    FakeEngine& engine_;
-    const std::vector<SearchDocument> documents_;
-    mutable std::mutex mutex_;
-    std::vector<std::uint32_t> masks_;
-    std::vector<std::int64_t> fetched_ids_;
     std::vector<Rebuild> rebuilds_;
 };
 

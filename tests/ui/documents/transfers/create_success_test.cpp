@@ -109,7 +109,7 @@ TEST(CreateSuccess, AWorkFolderSourceBecomesTheLockedWorkFileTheUploadFills)
     // The stream never writes the work record itself.
     EXPECT_TRUE(state.GetWorkChecksum(31).empty());
     f.doc.ServerResponseUploadDequeue(*upload);
-    EXPECT_EQ(state.GetWorkChecksum(31), TransfersFixture::ChecksumsOf(content));
+    EXPECT_EQ(state.GetWorkChecksum(31), ChecksumsOf(content));
     EXPECT_FALSE(state.GetUploadInfo(31, *std::make_unique<CDocState::UploadInfo>()));
 }
 

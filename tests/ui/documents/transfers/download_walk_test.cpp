@@ -65,14 +65,6 @@ public:
         return doc.Start({});
     }
 
-    vc::shell::ActionQueue& Queue() { return central->Pump().Queue(); }
-    std::vector<QString> StartTexts()
-    {
-        std::vector<QString> texts;
-        for (std::size_t i = 0; i < Queue().Count(); ++i)
-            texts.push_back(Queue().At(i).start_text);
-        return texts;
-    }
     std::size_t PumpMessages()
     {
         QCoreApplication::processEvents();

@@ -8,7 +8,7 @@
 #include "../commands/commands_fixture.h"
 #include "engine/objects/snapshots/vellumcrest_object_version_info.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
-#include "engine/storage/streams/vellumcrest_data_streams_checksum.h"
+#include "support/ui/content_checksums.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/actions/action.h"
@@ -88,16 +88,6 @@ public:
             if (!source->ProcessNextChunk())
                 return false;
         return true;
-    }
-
-    static std::vector<std::uint32_t> ChecksumsOf(const QByteArray& content)
-    {
-        std::vector<std::uint32_t> checksums;
-        ChecksumOutputStream stream(&checksums);
-        stream.AppendData(reinterpret_cast<const std::uint8_t*>(content.constData()),
-                          static_cast<std::uint32_t>(content.size()), true);
-        stream.SetEndOfData();
-        return checksums;
     }
 
     std::map<std::int64_t, DocumentFacts> facts;

@@ -113,15 +113,6 @@ public:
         return sys.Start({});
     }
 
-    vc::shell::ActionQueue& Queue() { return central->Pump().Queue(); }
-    std::vector<QString> StartTexts()
-    {
-        std::vector<QString> texts;
-        for (std::size_t i = 0; i < Queue().Count(); ++i)
-            texts.push_back(Queue().At(i).start_text);
-        return texts;
-    }
-
     QString archive_root() const { return harness.data_folder.path() + "/archives/"; }
     // Every file below the archive folders.
     std::vector<std::string> ArchiveFiles() const

@@ -57,6 +57,12 @@ public:
         const std::lock_guard<std::mutex> hold(lock_);
         return connected_;
     }
+    // Whether the data has arrived up to its final ".".
+    bool DataReceived()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return !data_.empty();
+    }
     void ReleaseGreeting()
     {
         {

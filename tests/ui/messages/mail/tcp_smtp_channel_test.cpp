@@ -1,16 +1,22 @@
 // The SMTP channel reaches a server by every kind of address the "SMTP
 // Server" option accepts: an IPv4 or IPv6 address as text (the option's
-// brackets already taken off) connects, and what is sent arrives.
+// brackets already taken off) connects, and what is sent arrives. A host
+// name whose lookup hangs holds nobody past a cancel or the whole send's limit.
 #include "platform/vc_unique_fd.h"
 #include "ui/messages/mail/smtp_server_address.h"
 #include "ui/messages/mail/tcp_smtp_channel.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -83,6 +89,81 @@ TEST(TcpSmtpChannel, APortOutOfRangeDoesNotConnect)
     vc::mail::TcpSmtpChannel channel;
     for (const int port : {0, 65536})
         EXPECT_EQ(channel.Open("::1", port, std::chrono::seconds(30)), vc::mail::ChannelOpen::connect_failed);
+}
+
+// A name server that does not answer until the test lets it; it says when
+// it was asked and when it has answered.
+class HangingResolver
+{
+public:
+    int Resolve()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        asked_ = true;
+        changed_.notify_all();
+        // Bounded, so that a channel that waits for it still lets the test end.
+        changed_.wait_for(hold, std::chrono::seconds(10), [this] { return released_; });
+        answered_ = true;
+        changed_.notify_all();
+        return EAI_AGAIN;
+    }
+    void WaitAsked()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return asked_; });
+    }
+    bool Answered()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return answered_;
+    }
+    // Lets the lookup end and waits for it: nothing of the test is used after.
+    void ReleaseAndWaitAnswered()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        released_ = true;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return answered_; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool asked_ = false;
+    bool released_ = false;
+    bool answered_ = false;
+};
+
+TEST(TcpSmtpChannel, ACancelOrTheWholeSendLimitEndsAHangingLookup)
+{
+    struct Case
+    {
+        const char* what;
+        std::chrono::milliseconds whole_send;
+        bool cancel;
+    };
+    const Case cases[] = {{"cancelled", std::chrono::minutes(10), true},
+                          {"whole send limit", std::chrono::milliseconds(50), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HangingResolver resolver;
+        const auto stop = std::make_shared<vc::mail::SmtpSendStop>(c.whole_send);
+        vc::mail::TcpSmtpChannel channel(
+            stop, [&resolver](const std::string&, std::uint16_t, std::vector<vc::platform::StreamEndpoint>&) {
+                return resolver.Resolve();
+            });
+        std::thread canceller([&] {
+            if (!c.cancel)
+                return;
+            resolver.WaitAsked();
+            stop->Cancel();
+        });
+        EXPECT_EQ(channel.Open("mail.example.org", 25, std::chrono::minutes(1)),
+                  vc::mail::ChannelOpen::connect_failed);
+        EXPECT_FALSE(resolver.Answered()) << "the channel waited for the lookup";
+        resolver.ReleaseAndWaitAnswered();
+        canceller.join();
+    }
 }
 
 } // namespace

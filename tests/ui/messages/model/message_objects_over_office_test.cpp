@@ -29,18 +29,6 @@ constexpr std::uint32_t kMessageKind = 2;
 // ProgramEngine() gives engines that build the program's own classes.
 class MessageObjectsOverOffice : public FrameOverOffice
 {
-protected:
-    // The answer (0x11, 0x12 or 0x14) to the request id, within 10 s.
-    static front::Event AnswerTo(Engine& engine, std::int32_t request_id)
-    {
-        for (int i = 0; i < 400; ++i) {
-            for (const front::Event& e : engine.target.events())
-                if ((e.code == 0x11 || e.code == 0x12 || e.code == 0x14) && e.a == request_id)
-                    return e;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return front::Event{};
-    }
 };
 
 TEST_F(MessageObjectsOverOffice, AMessageFromBobArrivesAtAliceFieldForField)
@@ -130,14 +118,7 @@ TEST_F(MessageObjectsOverOffice, AMessageFromBobArrivesAtAliceFieldForField)
 TEST_F(MessageObjectsOverOffice, AnOfficersUserManagerChangeCreatesItsLogMessage)
 {
     // olga as the office makes her: officer, no security level, no keys.
-    auto officer = std::make_unique<vellumcrest_user>();
-    officer->set_username("olga");
-    officer->set_officename("office");
-    officer->set_enabled(true);
-    officer->set_security_officer(true);
-    ASSERT_TRUE(IsOk(
-        officer->change_passphrase(keys_.crypto, -1, 0, ObfuscatedString(passphrase_of("olga").c_str()))));
-    ASSERT_TRUE(IsOk(server_->store().add_user(*officer)));
+    add_new_officer("olga");
 
     Engine& olga = ProgramEngine();
     ASSERT_TRUE(olga.login(port(), "olga"));
@@ -151,7 +132,7 @@ TEST_F(MessageObjectsOverOffice, AnOfficersUserManagerChangeCreatesItsLogMessage
     COfficeOptions policy;
     std::int32_t id = -1;
     ASSERT_TRUE(olga.client.request_modify_current_user_and_office_data(*record, 0, policy, id));
-    ASSERT_EQ(AnswerTo(olga, id).code, 0x11);
+    ASSERT_EQ(answer_to(olga, id).code, 0x11);
 
     vellumcrest_client::user_records users;
     std::unique_ptr<vellumcrest_user> bob;
@@ -161,7 +142,7 @@ TEST_F(MessageObjectsOverOffice, AnOfficersUserManagerChangeCreatesItsLogMessage
     users.push_back(std::move(bob));
     std::vector<ObfuscatedString> passphrases;
     ASSERT_TRUE(olga.client.enqueue_manage_users(users, &passphrases, id));
-    const front::Event answer = AnswerTo(olga, id);
+    const front::Event answer = answer_to(olga, id);
     ASSERT_EQ(answer.code, 0x11);
     std::unique_ptr<vellumcrest_client_request_data> data;
     ASSERT_TRUE(olga.client.pop_request_data(answer.b, data));

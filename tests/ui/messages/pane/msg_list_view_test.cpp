@@ -234,36 +234,6 @@ TEST(MsgListMenu, TheMessageCommandsWithTheDefaultAndTheHostsEnabling)
     EXPECT_EQ(f.host.updated_menus, std::vector<const QMenu*>{popup});
 }
 
-TEST(MsgListMenu, OpensOnRowsAndFromTheKeyboardOnlyWithASelection)
-{
-    MsgPaneFixture f;
-    f.pane.show();
-    f.Fill({SampleMessage(7)});
-    std::vector<QPoint> shown;
-    f.List().SetMenuTracker([&shown](OwMenu&, const QPoint& point) { shown.push_back(point); });
-    CVellumListCtrl& list = f.Ctrl();
-    QContextMenuEvent key_without_selection(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-    QApplication::sendEvent(&list, &key_without_selection);
-    EXPECT_TRUE(shown.empty());
-
-    const QPoint on_row = list.visualRect(list.model()->index(0, 0)).center();
-    const QPoint below = QPoint(on_row.x(), list.viewport()->height() - 2);
-    for (const QPoint& point : {below, on_row}) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, point, list.viewport()->mapToGlobal(point));
-        QApplication::sendEvent(list.viewport(), &event);
-    }
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown.front(), list.viewport()->mapToGlobal(on_row));
-
-    f.List().SelectRows({7});
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-    QApplication::sendEvent(&list, &key);
-    ASSERT_EQ(shown.size(), 2u);
-    const QRect rect = list.visualRect(list.model()->index(0, 0));
-    const int half = rect.height() / 2;
-    EXPECT_EQ(shown.back(), list.viewport()->mapToGlobal(rect.topLeft() + QPoint(half, half)));
-}
-
 TEST(MsgListPicture, AFilledListIsKeptInTheTestOutput)
 {
     MsgPaneFixture f;

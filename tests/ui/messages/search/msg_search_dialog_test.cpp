@@ -1,8 +1,6 @@
+#include "../../shell/dialogs/search_progress_bench.h"
 #include "msg_search_messages.h"
-#include "support/shell/shell_harness.h"
-#include "support/ui/manual_delay_timer.h"
 #include "ui/components/dialogs/control_ids.h"
-#include "ui/components/popups/popup_registry.h"
 #include "ui/messages/search/msg_search_dialog.h"
 #include "ui/messages/search/run_msg_search.h"
 
@@ -21,11 +19,6 @@ namespace {
 using vc::messages::MessageSearchCriteria;
 using Ids = std::vector<std::int64_t>;
 const QString kTitle = QStringLiteral("Vellumcrest - Searching Messages");
-
-bool WaitForFlag(const std::atomic<bool>& flag)
-{
-    return QTest::qWaitFor([&] { return flag.load(); }, 20000);
-}
 
 std::vector<SearchMessage> Numbered(std::size_t count)
 {
@@ -48,18 +41,7 @@ MessageSearchCriteria SubjectSearch(const char* text)
     return criteria;
 }
 
-// Holds the worker in its fetch of one message until the dialog asks it to stop.
-using RunningDialog = std::atomic<const CMsgSearchDialog*>;
-
-void HoldUntilCancel(const RunningDialog& dialog, std::atomic<bool>& reached, std::atomic<bool>& released)
-{
-    reached = true;
-    while (dialog.load() == nullptr || !dialog.load()->cancel_requested())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    released = true;
-}
-
-class MsgSearchDialogTest : public ::testing::Test
+class MsgSearchDialogTest : public SearchProgressDialogTest
 {
 protected:
     std::unique_ptr<CMsgSearchDialog> MakeDialog(const MessageSearchCriteria& criteria)
@@ -68,10 +50,6 @@ protected:
         dialog->SetWorkerServices(shell.waits, delay);
         return dialog;
     }
-
-    ShellHarness shell;
-    ScopedPopupRegistry installed{shell.frame.popups};
-    ManualDelayTimer delay{shell.clock};
 };
 
 TEST_F(MsgSearchDialogTest, ASearchWithinTheFirstSecondEndsWithOkUnseen)
@@ -87,17 +65,6 @@ TEST_F(MsgSearchDialogTest, ASearchWithinTheFirstSecondEndsWithOkUnseen)
     EXPECT_EQ(dialog->MatchCountText().text().toStdString(), "3 matches.");
 }
 
-TEST_F(MsgSearchDialogTest, MatchTextSaysMatchOrMatches)
-{
-    const struct
-    {
-        std::size_t matches;
-        const char* text;
-    } cases[] = {{0, "0 matches."}, {1, "1 match."}, {2, "2 matches."}, {21, "21 matches."}};
-    for (const auto& c : cases)
-        EXPECT_EQ(CMsgSearchDialog::MatchText(c.matches), QString::fromUtf8(c.text));
-}
-
 TEST_F(MsgSearchDialogTest, ShowsAfterTheFirstSecondAndStopHandsBackTheMatchesSoFar)
 {
     SearchMessages messages(shell.engine, Numbered(10));
@@ -111,21 +78,7 @@ TEST_F(MsgSearchDialogTest, ShowsAfterTheFirstSecondAndStopHandsBackTheMatchesSo
     shell.modal.Expect(kTitle)
         .Run([&](QWidget* window) {
             EXPECT_TRUE(WaitForFlag(third));
-            auto* text = qobject_cast<QLabel*>(FindControl(window, kIdSearchItemText));
-            auto* matches = qobject_cast<QLabel*>(FindControl(window, kIdSearchMatchText));
-            auto* bar = qobject_cast<QProgressBar*>(FindControl(window, kIdSearchItemProgress));
-            ASSERT_NE(text, nullptr);
-            ASSERT_NE(matches, nullptr);
-            ASSERT_NE(bar, nullptr);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return text->text() == "Searching Message 3 of 10:"; }, 10000))
-                << text->text().toStdString();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return matches->text() == "2 matches."; }, 10000))
-                << matches->text().toStdString();
-            EXPECT_EQ(bar->maximum(), 10);
-            EXPECT_EQ(bar->value(), 2);
-            // Enter does not end the search.
-            QTest::keyClick(window, Qt::Key_Return);
-            EXPECT_TRUE(window->isVisible());
+            ExpectShownAtTheThirdOfTen(window, QStringLiteral("Searching Message 3 of 10:"));
         })
         .Press("Stop");
     auto dialog = MakeDialog(SubjectSearch("figures"));

@@ -7,6 +7,7 @@
 #include "ui/messages/model/message_metadata.h"
 #include "ui/messages/model/message_private_data.h"
 #include "ui/messages/model/vellumcrest_message.h"
+#include "ui/shell/dialogs/searched_local_objects.h"
 
 #include <QDateTime>
 
@@ -39,48 +40,21 @@ inline std::int64_t LocalTime(const QDate& day, const QTime& time)
     return QDateTime(day, time).toSecsSinceEpoch();
 }
 
-class SearchMessages
+// The engine lists the messages by id.
+inline std::vector<SearchMessage> ById(std::vector<SearchMessage> messages)
+{
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const SearchMessage& a, const SearchMessage& b) { return a.id < b.id; });
+    return messages;
+}
+
+class SearchMessages : public SearchedLocalObjects<SearchMessage>
 {
 public:
     // Opens an offline session of the fake and describes the messages.
     SearchMessages(FakeEngine& engine, std::vector<SearchMessage> messages)
-        : engine_(engine), messages_(std::move(messages))
-    {
-        engine_.open(0, "", 0, "", "", "", 0, 30, "/nowhere/", false, "alice", "office",
-                     ObfuscatedString("alice pass phrase"));
-        engine_.start_offline();
-        std::vector<std::int64_t>& ids = engine_.script.object_ids[2];
-        for (const SearchMessage& message : messages_)
-            ids.push_back(message.id);
-        std::sort(ids.begin(), ids.end());
-        engine_.script.object_info = [this](std::int64_t id, std::uint32_t flags,
-                                            vellumcrest_object_info& info) {
-            {
-                std::lock_guard lock(mutex_);
-                masks_.push_back(flags);
-            }
-            if (on_fetch)
-                on_fetch(id);
-            const auto found = std::find_if(messages_.begin(), messages_.end(),
-                                            [id](const SearchMessage& message) { return message.id == id; });
-            if (found == messages_.end())
-                return false;
-            Describe(*found, flags, info);
-            return true;
-        };
-    }
-    ~SearchMessages() { engine_.script.object_info = nullptr; }
-    SearchMessages(const SearchMessages&) = delete;
-    SearchMessages& operator=(const SearchMessages&) = delete;
-
-    std::vector<std::uint32_t> masks() const
-    {
-        std::lock_guard lock(mutex_);
-        return masks_;
-    }
-
-    // Runs on the worker's thread before each fetch.
-    std::function<void(std::int64_t id)> on_fetch;
+        : SearchedLocalObjects(engine, 2, ById(std::move(messages)), &Describe)
+    {}
 
 private:
     static void Describe(const SearchMessage& message, std::uint32_t flags, vellumcrest_object_info& info)
@@ -112,11 +86,6 @@ private:
             info.private_data_object = std::move(data);
         }
     }
-
-    FakeEngine& engine_;
-    const std::vector<SearchMessage> messages_;
-    mutable std::mutex mutex_;
-    std::vector<std::uint32_t> masks_;
 };
 
 } // namespace vc::test::msg_search

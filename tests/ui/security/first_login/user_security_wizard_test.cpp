@@ -6,19 +6,12 @@
 #include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/foundation/memory/vellumcrest_protected_buffer.h"
 #include "engine/objects/users/vellumcrest_user.h"
-#include "support/shell/fake_engine.h"
 #include "support/shell/fake_platform.h"
-#include "support/shell/fake_security_session.h"
-#include "support/ui/beep_counter.h"
 #include "support/ui/first_login_script.h"
-#include "support/ui/modal_script.h"
-#include "support/ui/scripted_prompter.h"
+#include "support/ui/security_dialogs_bench.h"
 #include "support/ui/wait_until.h"
 #include "ui/components/dialogs/control_ids.h"
-#include "ui/components/popups/popup_registry.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
-#include "ui/components/spelling/spell_checker.h"
-#include "ui/components/spelling/word_list_fixtures.h"
 #include "ui/security/first_login/user_security_dlg.h"
 #include "ui/security/first_login/user_security_ids.h"
 #include "ui/security/first_login/user_security_page_password.h"
@@ -46,12 +39,10 @@ using security::CUserSecurityPageQA;
 
 const QString kPassphrase = ChosenPassphraseOf("alice");
 
-struct WizardBench
+struct WizardBench : SecurityDialogsBench<>
 {
     WizardBench()
     {
-        engine.open(0, "", 0, "", "", "", 0, 30, "data", false, "alice", "office", ObfuscatedString("pass"));
-        engine.start_offline();
         user.set_username("alice");
         user.set_officename("office");
         policy.PolicySet = true;
@@ -65,15 +56,6 @@ struct WizardBench
                                               questions, answers);
     }
 
-    FakeEngine engine;
-    PopupRegistry registry;
-    ScopedPopupRegistry installed{registry};
-    ModalScript modal;
-    ScriptedPrompter prompter;
-    WaitCounter waits;
-    BeepCounter beeper;
-    SpellChecker spell_checker{ReaderOf(PackWordList(WordListText({"lamp"})))};
-    FakeSecuritySession session{engine, spell_checker, prompter, waits, beeper};
     vellumcrest_user user;
     COfficeOptions policy;
     vellumcrest_digital_signature signature;

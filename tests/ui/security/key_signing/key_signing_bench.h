@@ -16,18 +16,11 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "support/key_session.h"
-#include "support/shell/fake_engine.h"
 #include "support/shell/fake_platform.h"
-#include "support/shell/fake_security_session.h"
 #include "support/test_users.h"
-#include "support/ui/beep_counter.h"
-#include "support/ui/modal_script.h"
-#include "support/ui/scripted_prompter.h"
+#include "support/ui/security_dialogs_bench.h"
 #include "ui/components/dialogs/control_ids.h"
-#include "ui/components/popups/popup_registry.h"
 #include "ui/components/ports/wait_cursor.h"
-#include "ui/components/spelling/spell_checker.h"
-#include "ui/components/spelling/word_list_fixtures.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 #include "ui/security/key_signing/key_signing_ids.h"
 #include "ui/shell/ports/security_dialogs.h"
@@ -61,12 +54,10 @@ private:
     OverrideCursorIndicator cursor_;
 };
 
-struct KeySigningBench
+struct KeySigningBench : SecurityDialogsBench<CursorWaitCounter>
 {
     KeySigningBench()
     {
-        engine.open(0, "", 0, "", "", "", 0, 30, "data", false, "alice", "office", ObfuscatedString("pass"));
-        engine.start_offline();
         session.policy.KeyExpiryMonths = -1;
         engine.script.key_set_fingerprint = [this](const vellumcrest_key_set& key_set, std::string& hex,
                                                    std::string& words) {
@@ -108,15 +99,6 @@ struct KeySigningBench
     std::int32_t TrustOf(const std::string& name) const { return users.lookup(name, true)->trust_path.level; }
 
     KeySession keys;
-    FakeEngine engine;
-    PopupRegistry registry;
-    ScopedPopupRegistry installed{registry};
-    ModalScript modal;
-    ScriptedPrompter prompter;
-    CursorWaitCounter waits;
-    BeepCounter beeper;
-    SpellChecker spell_checker{ReaderOf(PackWordList(WordListText({"lamp"})))};
-    FakeSecuritySession session{engine, spell_checker, prompter, waits, beeper};
     // Alice's own record, whose keys sign.
     std::unique_ptr<vellumcrest_user> signer;
     vellumcrest_user_info users;

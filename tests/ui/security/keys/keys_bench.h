@@ -3,19 +3,11 @@
 // offline session whose fingerprints the engine's own key-set code computes,
 // the security session over it, the pop-up registry, the modal script and
 // the scripted prompter; users with real key sets made in a key session.
-#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "support/key_session.h"
-#include "support/shell/fake_engine.h"
 #include "support/shell/fake_platform.h"
-#include "support/shell/fake_security_session.h"
 #include "support/test_users.h"
-#include "support/ui/beep_counter.h"
-#include "support/ui/modal_script.h"
-#include "support/ui/scripted_prompter.h"
+#include "support/ui/security_dialogs_bench.h"
 #include "ui/components/dialogs/control_ids.h"
-#include "ui/components/popups/popup_registry.h"
-#include "ui/components/spelling/spell_checker.h"
-#include "ui/components/spelling/word_list_fixtures.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,12 +18,10 @@
 
 namespace vc::test {
 
-struct KeysBench
+struct KeysBench : SecurityDialogsBench<>
 {
     KeysBench()
     {
-        engine.open(0, "", 0, "", "", "", 0, 30, "data", false, "alice", "office", ObfuscatedString("pass"));
-        engine.start_offline();
         engine.script.key_set_fingerprint = [this](const vellumcrest_key_set& key_set, std::string& hex,
                                                    std::string& words) {
             key_set.get_fingerprint(keys.crypto, 0, hex, words);
@@ -51,15 +41,6 @@ struct KeysBench
     }
 
     KeySession keys;
-    FakeEngine engine;
-    PopupRegistry registry;
-    ScopedPopupRegistry installed{registry};
-    ModalScript modal;
-    ScriptedPrompter prompter;
-    WaitCounter waits;
-    BeepCounter beeper;
-    SpellChecker spell_checker{ReaderOf(PackWordList(WordListText({"lamp"})))};
-    FakeSecuritySession session{engine, spell_checker, prompter, waits, beeper};
     std::map<std::string, std::unique_ptr<vellumcrest_user>> users;
 };
 

@@ -75,7 +75,11 @@ TEST(OfficeOptionsMiscPage, RefusedImportsTellWhyAndLeaveTheTextAlone)
     const std::string large = (files.path() / "large.rtf").string();
     std::ofstream(large, std::ios::binary).flush();
     std::filesystem::resize_file(large, 0x800001);
-    const std::string pipe = (files.path() / "pipe.rtf").string();
+    // In a folder of its own: the dialog starts in the folder the previous case
+    // confirmed, and a dialog listing the pipe will not even offer to open it;
+    // the page's own refusal is for a path typed in from elsewhere.
+    TempDir pipe_folder;
+    const std::string pipe = (pipe_folder.path() / "pipe.rtf").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
     const struct

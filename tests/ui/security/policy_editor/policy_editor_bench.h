@@ -9,23 +9,15 @@
 //   carol  valid key
 //
 // The policy under edit is the bench's own; keys expire after 24 months.
-#include "engine/foundation/memory/vellumcrest_obfuscated_string.h"
 #include "engine/objects/keys/vellumcrest_share_groups.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "support/key_session.h"
 #include "support/log_capture.h"
-#include "support/shell/fake_engine.h"
 #include "support/shell/fake_platform.h"
-#include "support/shell/fake_security_session.h"
 #include "support/test_users.h"
-#include "support/ui/beep_counter.h"
-#include "support/ui/modal_script.h"
-#include "support/ui/scripted_prompter.h"
+#include "support/ui/security_dialogs_bench.h"
 #include "support/ui/wait_until.h"
 #include "ui/components/dialogs/control_ids.h"
-#include "ui/components/popups/popup_registry.h"
-#include "ui/components/spelling/spell_checker.h"
-#include "ui/components/spelling/word_list_fixtures.h"
 #include "ui/security/office_options.h"
 #include "ui/security/policy_editor/office_options_dlg.h"
 #include "ui/security/policy_editor/office_options_ids.h"
@@ -64,12 +56,10 @@ inline const vellumcrest_user& PolicyEditorKeyedUser()
     return *keyed;
 }
 
-struct PolicyEditorBench
+struct PolicyEditorBench : SecurityDialogsBench<>
 {
     PolicyEditorBench()
     {
-        engine.open(0, "", 0, "", "", "", 0, 30, "data", false, "alice", "office", ObfuscatedString("pass"));
-        engine.start_offline();
         engine.script.local_users_info = [this] { return Snapshot(); };
         engine.script.local_share_groups = [] {
             auto groups = std::make_unique<vellumcrest_share_groups>();
@@ -132,15 +122,6 @@ struct PolicyEditorBench
     }
 
     LogCapture log;
-    FakeEngine engine;
-    PopupRegistry registry;
-    ScopedPopupRegistry installed{registry};
-    ModalScript modal;
-    ScriptedPrompter prompter;
-    WaitCounter waits;
-    BeepCounter beeper;
-    SpellChecker spell_checker{ReaderOf(PackWordList(WordListText({"lamp"})))};
-    FakeSecuritySession session{engine, spell_checker, prompter, waits, beeper};
     COfficeOptions policy;
 };
 

@@ -163,6 +163,16 @@ public:
     // An online session on the fake engine, then the central interface's start.
     bool StartSession() { return harness.StartOnline() && central->Start({}); }
 
+    vc::shell::ActionQueue& Queue() { return central->Pump().Queue(); }
+    // The start texts of the queued actions, head first.
+    std::vector<QString> StartTexts()
+    {
+        std::vector<QString> texts;
+        for (std::size_t i = 0; i < Queue().Count(); ++i)
+            texts.push_back(Queue().At(i).start_text);
+        return texts;
+    }
+
     ShellHarness harness;
     SharedOrder order;
     OrderedDocuments documents{order};

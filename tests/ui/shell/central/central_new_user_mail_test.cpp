@@ -126,8 +126,10 @@ TEST(CentralNewUserMail, AFailureForTheSecondUserAnsweredNoEndsTheSending)
     EXPECT_TRUE(f.harness.mail.sent.empty());
     const std::vector<QString> prompts = Prompts(f.harness);
     ASSERT_EQ(prompts.size(), 2u);
-    EXPECT_EQ(prompts[0], "Unable to send email for user bob.\n\nContinue with other users?");
-    EXPECT_EQ(prompts[1], "Unable to send email for user carol.\n\nContinue with other users?");
+    EXPECT_EQ(prompts[0], "Unable to send email for user bob.\n\nthe mail transport refused the "
+                          "message\n\nContinue with other users?");
+    EXPECT_EQ(prompts[1], "Unable to send email for user carol.\n\nthe mail transport refused the "
+                          "message\n\nContinue with other users?");
 }
 
 TEST(CentralNewUserMail, AFailureForTheLastUserEndsWithoutTheSuccessBox)
@@ -137,7 +139,8 @@ TEST(CentralNewUserMail, AFailureForTheLastUserEndsWithoutTheSuccessBox)
     f.harness.prompter.Answer(PromptAnswer::Ok);
     f.central->SendNewUserEmail({kAddresses[0]}, {kUsers[0]}, {kOffices[0]}, {kNames[0]}, nullptr);
     ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
-    EXPECT_EQ(f.harness.prompter.asked()[0].text, "Unable to send email for user bob.");
+    EXPECT_EQ(f.harness.prompter.asked()[0].text,
+              "Unable to send email for user bob.\n\nthe mail transport refused the message");
 }
 
 } // namespace

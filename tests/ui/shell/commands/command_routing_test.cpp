@@ -56,6 +56,8 @@ const RouteCase kRoutes[] = {
     {32849, Where::Documents, "DetectNewWorkFiles"},
     {32850, Where::Documents, "ClearWorkFilesCommand"},
     {32851, Where::Documents, "ClearAllWorkFiles"},
+    {32809, Where::Documents, "DownloadCommand"},
+    {32810, Where::Documents, "DownloadAll"},
     {32790, Where::Documents, "CheckOutCommand"},
     {32791, Where::Documents, "CheckInCommand"},
     {32816, Where::Documents, "CheckInAll"},
@@ -89,6 +91,8 @@ const RouteCase kRoutes[] = {
     {32782, Where::Messages, "ArchiveMessages"},
     {32857, Where::Log, "messages.SelectAll()"},
     {32866, Where::Messages, "RemoveLocalCopiesOfSelection"},
+    {32830, Where::Messages, "DownloadSelectedMessages"},
+    {32831, Where::Messages, "DownloadAllMessages"},
     // backup jobs
     {32868, Where::Backup, "OnCreateJob"},
     {32829, Where::Log, "backup.EditJob(9)"},
@@ -265,42 +269,69 @@ TEST(MainFrameRouting, NewDocumentProposesTheTypesNameWithItsTemplate)
 struct AreaCase
 {
     AreaType area;
-    std::vector<std::string> delete_calls;   // with Shift held
-    std::vector<std::string> download_calls; // Download, then Download All
+    std::vector<std::string> delete_calls; // with Shift held
 };
 
-TEST(MainFrameRouting, DeleteAndDownloadsActOnTheActiveArea)
+// The Edit menu's Delete.
+TEST(MainFrameRouting, DeleteActsOnTheActiveArea)
 {
     const AreaCase cases[] = {
-        {AreaType::Documents, {"documents.DeleteCommand(true)"}, {"DownloadCommand", "DownloadAll"}},
-        {AreaType::Messages,
-         {"messages.DeleteSelectedMessages(true)"},
-         {"DownloadSelectedMessages", "DownloadAllMessages"}},
-        {AreaType::Backup, {"backup.OnDeleteJobs()"}, {}},
-        {AreaType::Users, {}, {}},
+        {AreaType::Documents, {"documents.DeleteCommand(true)"}},
+        {AreaType::Messages, {"messages.DeleteSelectedMessages(true)"}},
+        {AreaType::Backup, {"backup.OnDeleteJobs()"}},
+        {AreaType::Users, {}},
     };
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.area));
-        for (const int delete_id : {32789, 32852, 32827}) {
+        RoutingFixture f;
+        f.Activate(c.area);
+        f.window.shift_held = true;
+        f.commands.OnCommand(32789);
+        EXPECT_EQ(f.log.calls, c.delete_calls);
+    }
+}
+
+// Delete of the Documents menu deletes documents, that of the Messages menu
+// messages, whichever area fills the right pane.
+TEST(MainFrameRouting, EachMenusDeleteActsOnItsOwnAreaWhicheverIsActive)
+{
+    for (const AreaType active :
+         {AreaType::Documents, AreaType::Messages, AreaType::Backup, AreaType::Users}) {
+        for (const auto& [id, call] : {std::pair{32852, "documents.DeleteCommand(true)"},
+                                       std::pair{32827, "messages.DeleteSelectedMessages(true)"}}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(active)) + " active, " + std::to_string(id));
             RoutingFixture f;
-            f.Activate(c.area);
+            f.Activate(active);
             f.window.shift_held = true;
-            f.commands.OnCommand(delete_id);
-            EXPECT_EQ(f.log.calls, c.delete_calls) << delete_id;
+            f.commands.OnCommand(id);
+            EXPECT_EQ(f.log.calls, std::vector<std::string>{call});
         }
-        for (const auto& [download, download_all] : {std::pair{32809, 32810}, std::pair{32830, 32831}}) {
+    }
+}
+
+// Download and Download All of the Documents menu download documents, those
+// of the Messages menu messages, whichever area fills the right pane.
+TEST(MainFrameRouting, EachMenusDownloadsActOnItsOwnAreaWhicheverIsActive)
+{
+    struct MenuCase
+    {
+        int download;
+        int download_all;
+        bool documents; // else the messages
+    };
+    for (const AreaType active :
+         {AreaType::Documents, AreaType::Messages, AreaType::Backup, AreaType::Users}) {
+        for (const MenuCase& menu : {MenuCase{32809, 32810, true}, MenuCase{32830, 32831, false}}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(active)) + " active, " +
+                         std::to_string(menu.download));
             RoutingFixture f;
-            f.Activate(c.area);
-            f.commands.OnCommand(download);
-            f.commands.OnCommand(download_all);
-            std::vector<std::string> seen;
-            for (const char* name : {"DownloadCommand", "DownloadAll"})
-                if (f.documents.Called(name))
-                    seen.push_back(name);
-            for (const char* name : {"DownloadSelectedMessages", "DownloadAllMessages"})
-                if (f.messages.Called(name))
-                    seen.push_back(name);
-            EXPECT_EQ(seen, c.download_calls) << download;
+            f.Activate(active);
+            f.commands.OnCommand(menu.download);
+            f.commands.OnCommand(menu.download_all);
+            EXPECT_EQ(f.documents.Called("DownloadCommand"), menu.documents);
+            EXPECT_EQ(f.documents.Called("DownloadAll"), menu.documents);
+            EXPECT_EQ(f.messages.Called("DownloadSelectedMessages"), !menu.documents);
+            EXPECT_EQ(f.messages.Called("DownloadAllMessages"), !menu.documents);
         }
     }
 }

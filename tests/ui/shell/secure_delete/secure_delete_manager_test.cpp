@@ -14,6 +14,7 @@
 #include "ui/shell/secure_delete/secure_delete_manager.h"
 #include "ui/shell/secure_delete/wipe_file_name.h"
 #include "ui/shell/secure_delete/wipe_queue.h"
+#include "wipe_folder_bench.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ constexpr int kLargeWipePatience = 10 * 60 * 1000;
 
 // Each test declares its wiper before its bench, so that the manager (and
 // its worker, which calls the wiper) ends first, even when a test fails early.
-class ManagerBench
+class ManagerBench : public WipeFolderBench
 {
 public:
     ManagerBench()
@@ -60,22 +61,6 @@ public:
     }
 
     QString Docs() const { return dir.path() + "/docs/"; }
-    QString Wipe() const { return dir.path() + "/wipe/"; }
-    static QStringList Entries(const QString& folder)
-    {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
-    }
-    static void Write(const QString& path, const QByteArray& content)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(content), content.size());
-    }
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     std::vector<std::uint32_t> Numbers() const
     {
         std::vector<std::uint32_t> numbers;
@@ -96,7 +81,6 @@ public:
         return WaitUntil([&] { return Count(WipeQueue::kFlushedMessage) > flushed; }, patience);
     }
 
-    QTemporaryDir dir;
     MessageRecorder window;
     SecureDeleteManager manager{window.target()};
 };

@@ -10,6 +10,7 @@
 #include "ui/shell/secure_delete/secure_wipe_prng.h"
 #include "ui/shell/secure_delete/wipe_folders_elsewhere.h"
 #include "ui/shell/secure_delete/wipe_queue.h"
+#include "wipe_folder_bench.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ using vc::shell::WipeQueue;
 // Long enough for a wipe in a sanitizer build on a busy machine.
 constexpr int kPatience = 30000;
 
-class QueueBench
+class QueueBench : public WipeFolderBench
 {
 public:
     QueueBench()
@@ -44,7 +45,6 @@ public:
         QDir().mkpath(Other());
     }
 
-    QString Wipe() const { return dir.path() + "/wipe/"; }
     // A folder standing for another file system than the wipe folder's.
     QString Other() const { return dir.path() + "/other/"; }
     // Files in Other() cannot move out of it.
@@ -62,23 +62,7 @@ public:
         return std::make_unique<WipeQueue>(nullptr, Wipe().toStdString(), generator, 3, 1, wiper,
                                            AcrossFileSystems());
     }
-    static QStringList Entries(const QString& folder)
-    {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
-    }
-    static void Write(const QString& path, const QByteArray& content)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(content), content.size());
-    }
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
-    QTemporaryDir dir;
     vc::shell::SecureWipePRNG generator;
 };
 

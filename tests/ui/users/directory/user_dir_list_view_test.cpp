@@ -285,28 +285,6 @@ TEST(UserDirListMenu, TheUserCommandsWithTheHostsDefault)
     EXPECT_EQ(popup->defaultAction()->data().toUInt(), 61214u);
 }
 
-TEST(UserDirListMenu, OpensOnRowsAndFromTheKeyboardOnlyWithASelection)
-{
-    UserDirPaneFixture f;
-    f.pane.show();
-    f.Fill({SampleUser(QStringLiteral("bob"))});
-    std::vector<QPoint> shown;
-    f.List().SetMenuTracker([&shown](OwMenu&, const QPoint& point) { shown.push_back(point); });
-    CVellumListCtrl& list = f.Ctrl();
-    QContextMenuEvent key_without_selection(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-    QApplication::sendEvent(&list, &key_without_selection);
-    EXPECT_TRUE(shown.empty());
-
-    list.selectionModel()->select(list.model()->index(0, 0),
-                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-    QApplication::sendEvent(&list, &key);
-    ASSERT_EQ(shown.size(), 1u);
-    const QRect rect = list.visualRect(list.model()->index(0, 0));
-    const int half = rect.height() / 2;
-    EXPECT_EQ(shown.back(), list.viewport()->mapToGlobal(rect.topLeft() + QPoint(half, half)));
-}
-
 TEST(UserDirListGestures, DoubleClickTabAndSelectionGoToTheHost)
 {
     UserDirPaneFixture f;

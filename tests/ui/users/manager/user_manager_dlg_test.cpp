@@ -5,13 +5,11 @@
 #include "../../shell/account/account_fixture.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
-#include "support/shell/fake_engine.h"
 #include "support/shell/fake_platform.h"
 #include "support/shell/fake_security_session.h"
 #include "support/test_users.h"
-#include "support/ui/beep_counter.h"
-#include "support/ui/modal_script.h"
 #include "support/ui/scripted_prompter.h"
+#include "support/ui/security_dialogs_bench.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/spelling/spell_checker.h"
@@ -91,14 +89,38 @@ bool Checked(QWidget* window, int id)
     return radio != nullptr && radio->isChecked();
 }
 
-struct ManagerBench
+struct ManagerBench : SecurityDialogsBench<>
 {
     ManagerBench()
     {
-        engine.open(0, "", 0, "", "", "", 0, 30, "data", false, "alice", "office", ObfuscatedString("pass"));
-        engine.start_offline();
         session.policy.KeyExpiryMonths = -1;
         FillOffice(users);
+    }
+
+    // The export ports over the bench's prompter and waits, their file
+    // chooser answering the file given.
+    UsersExportPorts FilePorts(const QString& file)
+    {
+        UsersExportPorts ports;
+        ports.prompter = &prompter;
+        ports.wait = &waits;
+        ports.choose_file = [file](QString& path, const QString&, bool) {
+            path = file;
+            return true;
+        };
+        return ports;
+    }
+    // Writes the users given to the file, as another office's export.
+    void ExportOther(const QString& file, const vellumcrest_user_info& other)
+    {
+        prompter.Answer(PromptAnswer::Ok);
+        ExportUsers(FilePorts(file), other, QStringLiteral("other"));
+    }
+    // Imports the file in the manager's window, as its Import button does.
+    void ImportInto(QWidget* window, const QString& file)
+    {
+        Manager(window).SetExportPorts(FilePorts(file));
+        static_cast<QPushButton*>(FindControl(window, vc::users::kIdUserManagerImport))->click();
     }
 
     // Runs the manager as the program's account dialogs do.
@@ -109,15 +131,6 @@ struct ManagerBench
                                    reason);
     }
 
-    FakeEngine engine;
-    PopupRegistry registry;
-    ScopedPopupRegistry installed{registry};
-    ModalScript modal;
-    ScriptedPrompter prompter;
-    WaitCounter waits;
-    BeepCounter beeper;
-    SpellChecker spell_checker{ReaderOf(PackWordList(WordListText({"lamp"})))};
-    FakeSecuritySession session{engine, spell_checker, prompter, waits, beeper};
     vellumcrest_user_info users;
 };
 
@@ -414,29 +427,13 @@ TEST(UserManagerDlg, ImportedUsersJoinTheTreeInTheirSectionsAndEnableTheChoice)
         other.add(OfficeUser("alice", {}, true));
         other.add(OfficeUser("mallory", {"Sales", "East"}, false));
         other.add(OfficeUser("oscar", {"Export"}, false));
-        UsersExportPorts ports;
-        ports.prompter = &b.prompter;
-        ports.wait = &b.waits;
-        ports.choose_file = [&](QString& path, const QString&, bool) {
-            path = file;
-            return true;
-        };
-        b.prompter.Answer(PromptAnswer::Ok);
-        ExportUsers(ports, other, QStringLiteral("other"));
+        b.ExportOther(file, other);
     }
     NewUserEmailMode mode = NewUserEmailMode::None;
     b.modal.Expect(kCaption)
         .Run([&](QWidget* window) {
+            b.ImportInto(window, file);
             CUserManagerDlg& dialog = Manager(window);
-            UsersExportPorts ports;
-            ports.prompter = &b.prompter;
-            ports.wait = &b.waits;
-            ports.choose_file = [&](QString& path, const QString&, bool) {
-                path = file;
-                return true;
-            };
-            dialog.SetExportPorts(ports);
-            static_cast<QPushButton*>(FindControl(window, vc::users::kIdUserManagerImport))->click();
             CUsersTreeCtrl& tree = dialog.Tree();
             HTREEITEM mallory = tree.FindUserItem("mallory");
             ASSERT_NE(mallory, nullptr);
@@ -575,30 +572,14 @@ TEST(UserManagerDlg, ASectionOfficersImportSendsNoUserHisTreeDoesNotShow)
         other.add(OfficeUser("mallory", {"Sales", "East"}, false));
         other.add(OfficeUser("oscar", {"Export"}, false));
         other.add(OfficeUser("pat", {}, false));
-        UsersExportPorts ports;
-        ports.prompter = &b.prompter;
-        ports.wait = &b.waits;
-        ports.choose_file = [&](QString& path, const QString&, bool) {
-            path = file;
-            return true;
-        };
-        b.prompter.Answer(PromptAnswer::Ok);
-        ExportUsers(ports, other, QStringLiteral("other"));
+        b.ExportOther(file, other);
     }
     NewUserEmailMode mode = NewUserEmailMode::None;
     std::vector<std::string> shown;
     b.modal.Expect(kCaption)
         .Run([&](QWidget* window) {
+            b.ImportInto(window, file);
             CUserManagerDlg& dialog = Manager(window);
-            UsersExportPorts ports;
-            ports.prompter = &b.prompter;
-            ports.wait = &b.waits;
-            ports.choose_file = [&](QString& path, const QString&, bool) {
-                path = file;
-                return true;
-            };
-            dialog.SetExportPorts(ports);
-            static_cast<QPushButton*>(FindControl(window, vc::users::kIdUserManagerImport))->click();
             for (const char* name : {"mallory", "oscar", "pat"})
                 if (dialog.Tree().FindUserItem(name) != nullptr)
                     shown.push_back(name);

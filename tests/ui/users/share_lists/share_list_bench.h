@@ -15,17 +15,10 @@
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
 #include "support/key_session.h"
-#include "support/shell/fake_engine.h"
 #include "support/shell/fake_platform.h"
-#include "support/shell/fake_security_session.h"
 #include "support/test_users.h"
-#include "support/ui/beep_counter.h"
-#include "support/ui/modal_script.h"
-#include "support/ui/scripted_prompter.h"
+#include "support/ui/security_dialogs_bench.h"
 #include "ui/components/dialogs/control_ids.h"
-#include "ui/components/popups/popup_registry.h"
-#include "ui/components/spelling/spell_checker.h"
-#include "ui/components/spelling/word_list_fixtures.h"
 #include "ui/security/office_options.h"
 
 #include <QLabel>
@@ -71,12 +64,10 @@ inline std::vector<std::pair<std::string, std::int32_t>> EntriesOf(const vellumc
     return entries;
 }
 
-struct ShareListBench
+struct ShareListBench : SecurityDialogsBench<>
 {
     ShareListBench()
     {
-        engine.open(0, "", 0, "", "", "", 0, 30, "data", false, "alice", "office", ObfuscatedString("pass"));
-        engine.start_offline();
         session.policy.KeyExpiryMonths = -1;
         AddUser("alice", kTrustFull);
         AddUser("bob", kTrustFull).set_section_path({"Sales"});
@@ -118,15 +109,6 @@ struct ShareListBench
         groups.add_share_group(std::move(group));
     }
 
-    FakeEngine engine;
-    PopupRegistry registry;
-    ScopedPopupRegistry installed{registry};
-    ModalScript modal;
-    ScriptedPrompter prompter;
-    WaitCounter waits;
-    BeepCounter beeper;
-    SpellChecker spell_checker{ReaderOf(PackWordList(WordListText({"lamp"})))};
-    FakeSecuritySession session{engine, spell_checker, prompter, waits, beeper};
     vellumcrest_user_info users;
     vellumcrest_share_groups groups;
 };
