@@ -39,7 +39,7 @@ vc::Status SmtpMailSender::Send(const vc::shell::MailMessage& message)
     }
     // The log gets one line; the caller shows the whole text.
     (void)vc::refuse("SmtpMailSender::Send", result.error_text);
-    return vc::Status::refused(vc::mail::SmtpFailureMessage(result.error_text));
+    return vc::Status::refused(vc::mail::SmtpFailureMessage(result));
 }
 
 std::unique_ptr<SmtpSending> SmtpMailSender::StartSend(std::unique_ptr<vc::mail::CMailMessage> mail,

@@ -192,7 +192,7 @@ void EmailNotificationPageMessage::OnSendEnded(const vc::mail::SmtpSendResult& r
         send_status_->show();
     } else {
         services_.prompter.Prompt(this,
-                                  QString::fromStdString(vc::mail::SmtpFailureMessage(result.error_text)),
+                                  QString::fromStdString(vc::mail::SmtpFailureMessage(result)),
                                   QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
     }
     ended.release()->deleteLater();

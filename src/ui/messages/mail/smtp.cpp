@@ -289,8 +289,17 @@ bool CSMTP::RunMailTransaction(CMailMessage& message)
         if (!SendText(std::string_view(data).substr(offset, kDataBlock), timeouts_.data_block))
             return false;
     data_ended_ = true;
-    if (!ReadReply(Row::ok, timeouts_.data_end))
+    const int code = ReceiveReply(timeouts_.data_end);
+    // An answer, even a refusal, settles what became of the mail; only
+    // silence leaves it perhaps sent.
+    if (code >= 0)
+        data_ended_ = false;
+    if (code < 0)
         return false;
+    if (code != kRows[static_cast<int>(Row::ok)].code) {
+        SetReplyError(Row::ok, code);
+        return false;
+    }
     if (!refusal.empty()) {
         last_error_ = refusal;
         return false;

@@ -55,8 +55,8 @@ public:
     std::string GetLastErrorText() const { return last_error_; }
     std::string GetMailServer() const { return server_; }
     bool IsConnected() const { return connected_; }
-    // The last transaction's data went out whole, its final "." included:
-    // from then on the server may have taken the mail, answer or not.
+    // The last transaction's data went out whole, its final "." included,
+    // and no answer to it came: the server may have taken the mail.
     bool DataEnded() const { return data_ended_; }
 
     // The data as sent between DATA and the final ".": every line end as

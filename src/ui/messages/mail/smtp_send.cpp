@@ -15,9 +15,12 @@ SmtpSendResult SendThroughSmtp(CSMTP& client, CMailMessage& message)
     return result;
 }
 
-std::string SmtpFailureMessage(const std::string& error_text)
+std::string SmtpFailureMessage(const SmtpSendResult& result)
 {
-    return "There was an error sending the email.\n\nError:\n" + error_text;
+    const std::string opening = result.data_ended ? "There was an error sending the email after the whole email had "
+                                                    "gone to the server: it may have been sent."
+                                                  : "There was an error sending the email.";
+    return opening + "\n\nError:\n" + result.error_text;
 }
 
 } // namespace vc::mail

@@ -23,7 +23,8 @@ struct SmtpSendResult
 
 SmtpSendResult SendThroughSmtp(CSMTP& client, CMailMessage& message);
 
-// The text the user is shown when a send failed.
-std::string SmtpFailureMessage(const std::string& error_text);
+// The text the user is shown when a send failed; one that failed after the
+// whole message went out says that it may have been sent all the same.
+std::string SmtpFailureMessage(const SmtpSendResult& result);
 
 } // namespace vc::mail

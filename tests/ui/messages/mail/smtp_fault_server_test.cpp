@@ -313,6 +313,41 @@ TEST(SmtpFaultServer, ASilentServerFailsTheSendAtItsDeadline)
     EXPECT_TRUE(server.Data().ends_with("\r\n.\r\n"));
 }
 
+// A server that falls silent after the whole message went out may have taken
+// it; one that answers, even with a refusal, has settled what became of it.
+TEST(SmtpFaultServer, AFailureAfterTheFinalDotSaysWhetherTheMailMayHaveGone)
+{
+    const struct
+    {
+        const char* label;
+        bool silent_after_data;
+        const char* end_reply;
+        bool may_have_gone;
+    } cases[] = {
+        {"silent after the data", true, "250 ok\r\n", true},
+        {"refused after the data", false, "554 no thanks\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SmtpScript script;
+        script.silent_after_data = c.silent_after_data;
+        script.replies["."] = {c.end_reply};
+        ScriptedSmtpServer server(script);
+        SmtpTimeouts timeouts = SmtpTestTimeouts();
+        timeouts.data_end = std::chrono::milliseconds(200);
+        auto client = SmtpClientOf(server.port(), timeouts);
+        auto message = SmtpTestMessage();
+        message->AddRecipient("bob@example.org", "Bob");
+        const vc::mail::SmtpSendResult result = vc::mail::SendThroughSmtp(*client, *message);
+        EXPECT_FALSE(result.sent) << c.label;
+        EXPECT_EQ(result.data_ended, c.may_have_gone) << c.label;
+        EXPECT_EQ(vc::mail::SmtpFailureMessage(result).starts_with(
+                      "There was an error sending the email after the whole email had gone to the server: "
+                      "it may have been sent."),
+                  c.may_have_gone)
+            << c.label << ": " << vc::mail::SmtpFailureMessage(result);
+    }
+}
+
 TEST(SmtpFaultServer, AnUnreachableServerShowsAsMustBeConnected)
 {
     std::uint16_t closed_port = 0;
@@ -326,7 +361,7 @@ TEST(SmtpFaultServer, AnUnreachableServerShowsAsMustBeConnected)
     const vc::mail::SmtpSendResult result = vc::mail::SendThroughSmtp(*client, *message);
     EXPECT_FALSE(result.sent);
     EXPECT_EQ(result.error_text, "Must be connected");
-    EXPECT_EQ(vc::mail::SmtpFailureMessage(result.error_text),
+    EXPECT_EQ(vc::mail::SmtpFailureMessage(result),
               "There was an error sending the email.\n\nError:\nMust be connected");
 }
 
