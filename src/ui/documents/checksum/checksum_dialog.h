@@ -29,10 +29,6 @@
 #include <string>
 #include <vector>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
 namespace vc::shell {
 class EnginePort;
 }
