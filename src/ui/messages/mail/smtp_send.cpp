@@ -17,9 +17,10 @@ SmtpSendResult SendThroughSmtp(CSMTP& client, CMailMessage& message)
 
 std::string SmtpFailureMessage(const SmtpSendResult& result)
 {
-    const std::string opening = result.data_ended ? "There was an error sending the email after the whole email had "
-                                                    "gone to the server: it may have been sent."
-                                                  : "There was an error sending the email.";
+    const std::string opening = result.data_ended
+                                    ? "There was an error sending the email after the whole email had "
+                                      "gone to the server: it may have been sent."
+                                    : "There was an error sending the email.";
     return opening + "\n\nError:\n" + result.error_text;
 }
 
