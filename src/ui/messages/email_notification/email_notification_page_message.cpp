@@ -191,8 +191,7 @@ void EmailNotificationPageMessage::OnSendEnded(const vc::mail::SmtpSendResult& r
         send_status_->setText(QString::fromLatin1(vc::messages::SmtpMailSender::CancelledText(result)));
         send_status_->show();
     } else {
-        services_.prompter.Prompt(this,
-                                  QString::fromStdString(vc::mail::SmtpFailureMessage(result)),
+        services_.prompter.Prompt(this, QString::fromStdString(vc::mail::SmtpFailureMessage(result)),
                                   QStringLiteral("Vellumcrest"), PromptIcon::Warning, PromptButtons::Ok);
     }
     ended.release()->deleteLater();
