@@ -310,7 +310,10 @@ TEST_F(WindowOverNewOffice, AMailBeingSentGoesOnThroughARefusedCloseAndEndsWithO
          }},
     };
     // Each close comes while the send waits for the server's greeting.
-    const auto send_while = [&](vc::mail::test::ScriptedSmtpServer& server, const std::function<void()>& act) {
+    vc::mail::test::SmtpScript slow;
+    slow.hold_greeting = true;
+    const auto send_while = [&](vc::mail::test::ScriptedSmtpServer& server,
+                                const std::function<void()>& act) {
         wiring.Data().GetUserOptions().SetLocalItem(&COptions::LocalItems::smtp_server,
                                                     "127.0.0.1:" + std::to_string(server.port()));
         QTimer::singleShot(0, [&] {
@@ -321,8 +324,6 @@ TEST_F(WindowOverNewOffice, AMailBeingSentGoesOnThroughARefusedCloseAndEndsWithO
         return wiring.Mail().Smtp().Send(message);
     };
     {
-        vc::mail::test::SmtpScript slow;
-        slow.hold_greeting = true;
         vc::mail::test::ScriptedSmtpServer server(slow);
         const vc::Status sent = send_while(server, [&] {
             for (const Refusal& refusal : refusals) {
@@ -336,8 +337,6 @@ TEST_F(WindowOverNewOffice, AMailBeingSentGoesOnThroughARefusedCloseAndEndsWithO
         EXPECT_TRUE(sent.is_ok()) << sent.reason();
     }
     {
-        vc::mail::test::SmtpScript slow;
-        slow.hold_greeting = true;
         vc::mail::test::ScriptedSmtpServer server(slow);
         const vc::Status sent = send_while(server, [&] {
             wiring.Data().SetNetworkBusy(true);
