@@ -213,6 +213,7 @@ MainFrameWiring::~MainFrameWiring()
 {
     // The window outlives this object; its close no longer asks the session.
     window_.SetCloseHandler({});
+    session_.SetEndGoesAheadHandler({});
     window_.SetSelectedRowSource({});
     window_.SetSelectAllRows({});
     handover_.SetCopyAcceptor({});
@@ -236,13 +237,15 @@ MainFrameWiring::~MainFrameWiring()
 void MainFrameWiring::InstallCloseHandling()
 {
     window_.SetCloseHandler([this] { return MayCloseWindow(); });
+    // A new-user mail still on its way goes no further once the program's
+    // end is decided: its wait would hold the session's answers, and so the
+    // close or the desktop's end, until the send ended. A close declined
+    // leaves it going.
+    session_.SetEndGoesAheadHandler([this] { mail_.Smtp().CancelWaitingSend(); });
 }
 
 bool MainFrameWiring::MayCloseWindow()
 {
-    // A new-user mail still on its way goes no further: its wait holds the
-    // session's answers, and so the close, until the send ends.
-    mail_.Smtp().CancelWaitingSend();
     if (session_.CloseNow() || !session_.EngineRunsSession())
         return session_.OnClose();
     // A command still running (its dialog's loop) keeps the session as it is.

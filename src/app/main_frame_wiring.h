@@ -111,6 +111,7 @@ public:
     shell::connection_parameters& Profile() { return profile_; }
     MainFramePanes& Panes() { return panes_; }
     MainFrameCommanding& Commanding() { return commanding_; }
+    vc::messages::ProgramMailSender& Mail() { return mail_; }
     CDocInterface& Documents() { return doc_interface_; }
     CTaskbarNotifier& Notifier() { return notifier_; }
     MainFrameBackground& Background() { return *background_; }

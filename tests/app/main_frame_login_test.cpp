@@ -7,7 +7,9 @@
 // provisioned office's first officer answers the first-login forms and goes
 // online without a refused request, and while online the window is ready
 // for another client's package only when nothing holds it. The office's wait
-// after failed logins reaches the person in the refusal's box.
+// after failed logins reaches the person in the refusal's box. A mail still
+// being sent goes on through a close that is refused or declined, and is
+// cancelled by one that goes ahead.
 #include "app/client_app.h"
 #include "app/main_frame.h"
 #include "app/main_frame_wiring.h"
@@ -20,6 +22,7 @@
 #include "support/ui/wait_until.h"
 #include "support/ui/window_over_office.h"
 #include "ui/components/popups/registered_popup.h"
+#include "ui/messages/mail/scripted_smtp_server.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/connect/connect_settings.h"
 #include "ui/shell/frame_parts/client_status_bar.h"
@@ -30,11 +33,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include <unistd.h>
 
@@ -270,6 +275,77 @@ TEST_F(WindowOverNewOffice, AnOnlineWindowIsReadyForAnotherClientOnlyWhenNothing
 
     Run(app, shell::CMainFrameSession::kDisconnectCommand);
     ASSERT_TRUE(test::WaitUntil([&] { return ConnectionPane(app) == "Disconnected"; }, kLoginWait));
+    app.ExitInstance(0);
+}
+
+TEST_F(WindowOverNewOffice, AMailBeingSentGoesOnThroughARefusedCloseAndEndsWithOneThatGoesAhead)
+{
+    WriteOfficeProfile("alice", "solo", office_->port());
+    test::ScriptedPrompter prompter;
+    CClientApp app(prompter);
+    ASSERT_TRUE(app.InitInstance());
+    MainFrameWiring& wiring = *app.Wiring();
+    test::ModalScript script;
+    ASSERT_TRUE(FirstLoginSettles(app, script));
+    QMainWindow* window = app.MainWindow();
+    shell::MailMessage message;
+    message.from_address = QStringLiteral("alice@example.org");
+    message.to_address = QStringLiteral("bob@example.org");
+    message.subject = QStringLiteral("Welcome");
+    message.body = QStringLiteral("Your account is ready.");
+
+    struct Refusal
+    {
+        const char* what;
+        std::function<void(bool)> set;
+    };
+    const Refusal refusals[] = {
+        {"locked out", [&](bool on) { wiring.Data().SetLockedOut(on); }},
+        {"a command running", [&](bool on) { wiring.Commanding().Commands().CommandGuard() = on; }},
+        {"a transaction, and the user says No",
+         [&](bool on) {
+             wiring.Data().SetNetworkBusy(on);
+             if (on)
+                 prompter.Answer(PromptAnswer::No);
+         }},
+    };
+    // Each close comes while the send waits for the server's greeting.
+    vc::mail::test::SmtpScript slow;
+    slow.hold_greeting = true;
+    const auto send_while = [&](vc::mail::test::ScriptedSmtpServer& server,
+                                const std::function<void()>& act) {
+        wiring.Data().GetUserOptions().SetLocalItem(&COptions::LocalItems::smtp_server,
+                                                    "127.0.0.1:" + std::to_string(server.port()));
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(test::WaitUntil([&] { return server.Connected(); }));
+            act();
+            server.ReleaseGreeting();
+        });
+        return wiring.Mail().Smtp().Send(message);
+    };
+    {
+        vc::mail::test::ScriptedSmtpServer server(slow);
+        const vc::Status sent = send_while(server, [&] {
+            for (const Refusal& refusal : refusals) {
+                SCOPED_TRACE(refusal.what);
+                refusal.set(true);
+                window->close();
+                refusal.set(false);
+                EXPECT_TRUE(window->isVisible());
+            }
+        });
+        EXPECT_TRUE(sent.is_ok()) << sent.reason();
+    }
+    {
+        vc::mail::test::ScriptedSmtpServer server(slow);
+        const vc::Status sent = send_while(server, [&] {
+            wiring.Data().SetNetworkBusy(true);
+            prompter.Answer(PromptAnswer::Yes);
+            window->close();
+        });
+        EXPECT_EQ(sent.reason(), "The email was not sent: sending was cancelled.");
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return !window->isVisible(); }, kLoginWait));
     app.ExitInstance(0);
 }
 

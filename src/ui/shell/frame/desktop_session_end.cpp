@@ -21,6 +21,8 @@ void DesktopSessionEnd::OnCommitDataRequest(QSessionManager& manager)
         // Nobody can be asked: stop the engine in order before the end.
         if (session_.EngineRunsSession())
             session_.Disconnect(true);
+        else
+            session_.EndGoesAhead();
         return;
     }
     const bool may_end = session_.OnQueryEndSession();

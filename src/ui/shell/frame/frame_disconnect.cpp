@@ -86,6 +86,10 @@ bool CMainFrameSession::DisconnectWithWarnings(bool close_after)
 
 void CMainFrameSession::Disconnect(bool close_after)
 {
+    // A disconnect that closes after it is the close going ahead: every
+    // question before it has been answered.
+    if (close_after)
+        EndGoesAhead();
     MainFramePort& frame = ports_.frame;
     const WaitCursor wait(ports_.waits);
     frame.SetNetworkBusy(true);
@@ -144,8 +148,10 @@ bool CMainFrameSession::OnClose()
 
 bool CMainFrameSession::OnQueryEndSession()
 {
-    if (!EngineRunsSession())
+    if (!EngineRunsSession()) {
+        EndGoesAhead();
         return true;
+    }
     if (AskYesNo(
             ports_.prompter,
             QStringLiteral("Shutting down immediately instead of waiting for Vellumcrest\nto close normally "
@@ -158,10 +164,17 @@ bool CMainFrameSession::OnQueryEndSession()
     return false;
 }
 
+void CMainFrameSession::EndGoesAhead()
+{
+    if (end_goes_ahead_)
+        end_goes_ahead_();
+}
+
 void CMainFrameSession::DoClose()
 {
     if (EngineRunsSession())
         VC_FATAL("CMainFrame::DoClose");
+    EndGoesAhead();
     SaveWindowState();
     close_now_ = true;
     ports_.window.PostClose();

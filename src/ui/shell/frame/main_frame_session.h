@@ -111,6 +111,11 @@ public:
     bool OnQueryEndSession();
     void DoClose();
     void SaveWindowState();
+    // Runs each time the program's end is decided: the window's close going
+    // ahead, or the desktop session's end. What waits on its own loop (a mail
+    // being sent) stops there, and never for a close the user declined.
+    void SetEndGoesAheadHandler(std::function<void()> handler) { end_goes_ahead_ = std::move(handler); }
+    void EndGoesAhead();
     bool CloseNow() const { return close_now_; }
     // Whether the engine holds a session (online or offline).
     bool EngineRunsSession() const;
@@ -173,6 +178,7 @@ private:
     bool user_changed_during_login_ = false;
     bool newer_client_available_ = false;
     bool close_now_ = false;
+    std::function<void()> end_goes_ahead_;
     std::unique_ptr<SecureDeleteFlushDialog> secure_delete_flush_dialog_;
 };
 

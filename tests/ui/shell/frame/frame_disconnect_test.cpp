@@ -1,8 +1,12 @@
 // Disconnecting and closing: the warnings before a queued disconnect, the
 // Disconnect command's transaction question, closing the window in each
-// state, the desktop session's end and the stored window placement.
+// state, the desktop session's end and the stored window placement; the
+// program's end is announced only once a close or the desktop's end goes
+// ahead.
 #include "frame_fixture.h"
 #include "ui/components/profile/profile.h"
+
+#include <functional>
 
 namespace vc::test {
 namespace {
@@ -218,6 +222,65 @@ TEST(FrameDisconnect, ClosingIsRefusedWhileLockedOut)
     EXPECT_FALSE(f.session.OnClose());
     EXPECT_TRUE(DisconnectSteps(f.pump()).empty());
     EXPECT_EQ(f.window.closes_posted, 0);
+}
+
+TEST(FrameDisconnect, TheProgramsEndIsAnnouncedOnlyOnceTheCloseOrTheDesktopsEndGoesAhead)
+{
+    struct Case
+    {
+        const char* name;
+        bool session;
+        std::function<void(FrameFixture&)> act;
+        bool goes_ahead;
+    };
+    const auto close_busy = [](PromptAnswer answer) {
+        return [answer](FrameFixture& f) {
+            f.harness.frame.network_busy = true;
+            f.harness.prompter.Answer(answer);
+            f.session.OnClose();
+        };
+    };
+    const auto end_desktop = [](PromptAnswer answer) {
+        return [answer](FrameFixture& f) {
+            f.harness.prompter.Answer(answer);
+            f.session.OnQueryEndSession();
+        };
+    };
+    const Case cases[] = {
+        {"close without a session", false, [](FrameFixture& f) { f.session.OnClose(); }, true},
+        {"close while locked out", true,
+         [](FrameFixture& f) {
+             f.harness.frame.locked_out = true;
+             f.session.OnClose();
+         },
+         false},
+        {"close during a transaction, No", true, close_busy(PromptAnswer::No), false},
+        {"close during a transaction, Yes", true, close_busy(PromptAnswer::Yes), true},
+        {"close when idle: only queued", true, [](FrameFixture& f) { f.session.OnClose(); }, false},
+        {"close when idle: the queued disconnect runs", true,
+         [](FrameFixture& f) {
+             f.session.OnClose();
+             f.session.Disconnect(true);
+         },
+         true},
+        {"the Disconnect command", true, [](FrameFixture& f) { f.session.Disconnect(false); }, false},
+        {"desktop end without a session", false, [](FrameFixture& f) { f.session.OnQueryEndSession(); },
+         true},
+        {"desktop end, Yes", true, end_desktop(PromptAnswer::Yes), true},
+        {"desktop end, No", true, end_desktop(PromptAnswer::No), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture f;
+        if (c.session) {
+            f.LogIn();
+            f.pump().Queue().RemoveAll();
+        }
+        int ends = 0;
+        f.session.SetEndGoesAheadHandler([&ends] { ++ends; });
+        c.act(f);
+        EXPECT_EQ(ends > 0, c.goes_ahead);
+    }
 }
 
 } // namespace
