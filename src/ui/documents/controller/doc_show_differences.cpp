@@ -67,8 +67,8 @@ QString CDocInterface::CompareProgramOrAsk()
     QString chosen;
     const int answer = ports_.dialogs.ChooseCompareProgram(
         CompareProgramsOnPath(qEnvironmentVariable("PATH")), chosen, ports_.dialog_parent);
-    chosen = chosen.trimmed();
-    if (answer != kPromptOk || chosen.isEmpty())
+    // Only the test for none trims: the chosen path is stored and started as it is.
+    if (answer != kPromptOk || chosen.trimmed().isEmpty())
         return QString();
     StoreCompareProgram(chosen);
     return chosen;

@@ -276,6 +276,9 @@ TEST(CompareChanges, WithoutAProgramItAsksForOneFromThePathBeforeDownloadingOrCo
     const QString folder = QString::fromStdString(bin.path().string());
     MakeFile(folder + "/meld", kRunnable);
     MakeFile(folder + "/kompare", kNotRunnable);
+    // Chosen through Other...: the blank at its end is part of its name.
+    const QString blank_ended = folder + "/my diff ";
+    MakeFile(blank_ended, kRunnable);
     const ScopedEnvironmentVariable path("PATH", QFile::encodeName(folder));
     struct Case
     {
@@ -291,6 +294,7 @@ TEST(CompareChanges, WithoutAProgramItAsksForOneFromThePathBeforeDownloadingOrCo
          {.name = "Plan.txt", .complete = 3, .synced = 2, .missing = 500},
          QString()},
         {"a program chosen", kTextDoc, meld},
+        {"a program whose name ends in a blank", kTextDoc, blank_ended},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +308,7 @@ TEST(CompareChanges, WithoutAProgramItAsksForOneFromThePathBeforeDownloadingOrCo
         EXPECT_FALSE(f.doc.CompareChanges(1));
 
         EXPECT_EQ(f.dialogs.compare_program_offers, std::vector<QStringList>{QStringList{meld}});
-        EXPECT_EQ(ConfiguredCompareProgram(), c.chosen);
+        EXPECT_EQ(ConfiguredCompareProgram().toStdString(), c.chosen.toStdString());
         EXPECT_TRUE(f.PromptTexts().empty());
         EXPECT_TRUE(f.dialogs.download_prompts.empty());
         EXPECT_TRUE(f.Queue().IsEmpty());
@@ -314,7 +318,7 @@ TEST(CompareChanges, WithoutAProgramItAsksForOneFromThePathBeforeDownloadingOrCo
             EXPECT_TRUE(f.Started().empty());
         } else {
             ASSERT_EQ(f.Started().size(), 1u);
-            EXPECT_EQ(f.Started()[0].front(), c.chosen);
+            EXPECT_EQ(f.Started()[0].front().toStdString(), c.chosen.toStdString());
         }
     }
 }
