@@ -1,6 +1,7 @@
 // The main window's menu bar as a person reads it: every menu with its items
 // in order, its separators and its submenus, each command in one place.
 #include "app/main_frame.h"
+#include "app/menu_caption_mnemonic.h"
 #include "support/temp_dir.h"
 #include "support/ui/scoped_environment.h"
 #include "ui/shell/commands/command_table.h"
@@ -253,20 +254,6 @@ TEST(MainMenuLayout, NoMenuShowsACaptionOrACommandTwice)
         EXPECT_EQ(count, 1) << "command " << command_id;
 }
 
-// The letter after the caption's single '&' ("&&" shows an ampersand), lower
-// case; a null character for a caption without one.
-QChar MnemonicOf(const QString& caption)
-{
-    for (qsizetype index = 0; index + 1 < caption.size(); ++index) {
-        if (caption[index] != QLatin1Char('&'))
-            continue;
-        if (caption[index + 1] != QLatin1Char('&'))
-            return caption[index + 1].toLower();
-        ++index;
-    }
-    return QChar();
-}
-
 // Each item of the menu and of its submenus has a letter no other item of
 // its menu uses.
 void ExpectMnemonicsOfTheirOwn(const QString& where, const QList<QAction*>& actions)
@@ -276,7 +263,7 @@ void ExpectMnemonicsOfTheirOwn(const QString& where, const QList<QAction*>& acti
         if (action->isSeparator())
             continue;
         const QString caption = action->text();
-        const QChar mnemonic = MnemonicOf(caption);
+        const QChar mnemonic = CaptionMnemonic(caption);
         EXPECT_FALSE(mnemonic.isNull() || mnemonic.isSpace())
             << where.toStdString() << " > \"" << caption.toStdString() << "\" has no mnemonic";
         if (!mnemonic.isNull()) {
