@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "app/menu_caption_mnemonic.h"
 #include "app/trace_log_file.h"
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/components/menus/steady_tool_bar.h"
@@ -25,6 +26,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSet>
 #include <QToolBar>
 
 #include <algorithm>
@@ -307,7 +309,12 @@ void CMainFrame::BuildNewDocumentMenu(QMenu* menu, const QString& templates_fold
 {
     new_type_extension_.clear();
     new_type_template_.clear();
-    AddCommand(menu, kNewFolderCommand);
+    new_type_names_.clear();
+    const QString other_caption = QStringLiteral(" &Other...");
+    // The types' mnemonics are the letters the fixed items leave.
+    QSet<QChar> taken{CaptionMnemonic(other_caption)};
+    if (const QAction* folder = AddCommand(menu, kNewFolderCommand))
+        taken.insert(CaptionMnemonic(folder->text()));
     menu->addSeparator();
     int next_id = shell::kFirstNewDocumentCommand;
     QStringList extensions;
@@ -325,8 +332,9 @@ void CMainFrame::BuildNewDocumentMenu(QMenu* menu, const QString& templates_fold
             continue;
         if (new_type_extension_.contains(name))
             continue;
-        QAction* action = menu->addAction(name);
+        QAction* action = menu->addAction(CaptionWithFreeMnemonic(name, taken));
         const int id = next_id++;
+        new_type_names_.insert(id, name);
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] {
             if (run_command_)
@@ -338,7 +346,7 @@ void CMainFrame::BuildNewDocumentMenu(QMenu* menu, const QString& templates_fold
     }
     if (next_id > shell::kFirstNewDocumentCommand)
         menu->addSeparator();
-    QAction* other = menu->addAction(QStringLiteral(" &Other..."));
+    QAction* other = menu->addAction(other_caption);
     other->setData(shell::kNewOtherCommand);
     connect(other, &QAction::triggered, this, [this] {
         if (run_command_)
@@ -629,6 +637,11 @@ bool CMainFrame::IsShiftHeld() const
 
 QString CMainFrame::GetMenuText(int command_id) const
 {
+    // A document type's caption carries a mnemonic; its name is what the
+    // new document is called after.
+    const auto type = new_type_names_.constFind(command_id);
+    if (type != new_type_names_.constEnd())
+        return type.value();
     const QAction* action = CommandAction(command_id);
     return action != nullptr ? action->text() : QString();
 }

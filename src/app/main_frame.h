@@ -179,6 +179,8 @@ private:
     QHash<int, QPointer<QMenu>> area_menus_;
     QHash<QString, QString> new_type_extension_;
     QHash<QString, QString> new_type_template_;
+    // The document types' names by command id, as their captions show them.
+    QHash<int, QString> new_type_names_;
     shell::CClientStatusBar* status_bar_ = nullptr;
     QPointer<shell::CHostSplashView> splash_;
     QPointer<QWidget> session_view_;

@@ -159,8 +159,9 @@ TEST(MainFrame, TheNewDocumentTypesComeFromTheTemplatesFolderNumberedFrom50001)
     QAction* text_type = frame.CommandAction(shell::kFirstNewDocumentCommand);
     ASSERT_NE(text_type, nullptr);
     EXPECT_EQ(frame.CommandAction(shell::kFirstNewDocumentCommand + 1), nullptr);
-    EXPECT_EQ(frame.NewTypeExtension(text_type->text()), ".txt");
-    EXPECT_TRUE(frame.NewTypeTemplate(text_type->text()).endsWith(".txt"));
+    const QString type_name = frame.GetMenuText(shell::kFirstNewDocumentCommand);
+    EXPECT_EQ(frame.NewTypeExtension(type_name), ".txt");
+    EXPECT_TRUE(frame.NewTypeTemplate(type_name).endsWith(".txt"));
     EXPECT_TRUE(frame.NewTypeExtension("no such type").isEmpty());
 
     // Folder, a separator, the types, a separator, then Other.

@@ -1,8 +1,14 @@
 // The main window's menu bar as a person reads it: every menu with its items
 // in order, its separators and its submenus, each command in one place.
 #include "app/main_frame.h"
+#include "app/menu_caption_mnemonic.h"
+#include "support/temp_dir.h"
+#include "support/ui/scoped_environment.h"
+#include "ui/shell/commands/command_table.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -248,18 +254,26 @@ TEST(MainMenuLayout, NoMenuShowsACaptionOrACommandTwice)
         EXPECT_EQ(count, 1) << "command " << command_id;
 }
 
-// The letter after the caption's single '&' ("&&" shows an ampersand), lower
-// case; a null character for a caption without one.
-QChar MnemonicOf(const QString& caption)
+// Each item of the menu and of its submenus has a letter no other item of
+// its menu uses.
+void ExpectMnemonicsOfTheirOwn(const QString& where, const QList<QAction*>& actions)
 {
-    for (qsizetype index = 0; index + 1 < caption.size(); ++index) {
-        if (caption[index] != QLatin1Char('&'))
+    std::map<QChar, QString> taken;
+    for (const QAction* action : actions) {
+        if (action->isSeparator())
             continue;
-        if (caption[index + 1] != QLatin1Char('&'))
-            return caption[index + 1].toLower();
-        ++index;
+        const QString caption = action->text();
+        const QChar mnemonic = CaptionMnemonic(caption);
+        EXPECT_FALSE(mnemonic.isNull() || mnemonic.isSpace())
+            << where.toStdString() << " > \"" << caption.toStdString() << "\" has no mnemonic";
+        if (!mnemonic.isNull()) {
+            const auto [place, added] = taken.emplace(mnemonic, caption);
+            EXPECT_TRUE(added) << where.toStdString() << ": \"" << caption.toStdString() << "\" and \""
+                               << place->second.toStdString() << "\" share a mnemonic";
+        }
+        if (action->menu() != nullptr)
+            ExpectMnemonicsOfTheirOwn(where + QStringLiteral(" > ") + caption, action->menu()->actions());
     }
-    return QChar();
 }
 
 // Every item of every menu, the menu bar's own titles among them, can be
@@ -268,25 +282,44 @@ TEST(MainMenuLayout, EveryItemHasAMnemonicOfItsOwnInItsMenu)
 {
     CMainFrame frame([](int) {});
     frame.MyLoadFrame({});
-    const auto check = [](const auto& self, const QString& where, const QList<QAction*>& actions) -> void {
-        std::map<QChar, QString> taken;
-        for (const QAction* action : actions) {
-            if (action->isSeparator())
-                continue;
-            const QString caption = action->text();
-            const QChar mnemonic = MnemonicOf(caption);
-            EXPECT_FALSE(mnemonic.isNull() || mnemonic.isSpace())
-                << where.toStdString() << " > \"" << caption.toStdString() << "\" has no mnemonic";
-            if (!mnemonic.isNull()) {
-                const auto [place, added] = taken.emplace(mnemonic, caption);
-                EXPECT_TRUE(added) << where.toStdString() << ": \"" << caption.toStdString() << "\" and \""
-                                   << place->second.toStdString() << "\" share a mnemonic";
-            }
-            if (action->menu() != nullptr)
-                self(self, where + QStringLiteral(" > ") + caption, action->menu()->actions());
-        }
-    };
-    check(check, QStringLiteral("the menu bar"), frame.menuBar()->actions());
+    ExpectMnemonicsOfTheirOwn(QStringLiteral("the menu bar"), frame.menuBar()->actions());
+}
+
+// The document types of Documents > New come from the templates folder; each
+// is chosen by a letter of its own too, and its name is what a new document
+// of the type is called after.
+TEST(MainMenuLayout, TheNewDocumentTypesHaveMnemonicsOfTheirOwn)
+{
+    // The desktop's templates folder is HOME's "Templates" here.
+    const test::TempDir home;
+    const QString folder = QString::fromStdString(home.path().string());
+    const test::ScopedEnvironmentVariable home_variable("HOME", QFile::encodeName(folder));
+    const test::ScopedEnvironmentVariable config("XDG_CONFIG_HOME", QFile::encodeName(folder + "/.config"));
+    const QString templates = folder + "/Templates";
+    ASSERT_TRUE(QDir().mkpath(templates));
+    // Two types whose names start with the same letter, one with a letter
+    // the menu's own items take.
+    for (const char* name : {"Plain.txt", "Page.html", "Paper.pdf", "Outline.odt"}) {
+        QFile file(templates + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    CMainFrame frame([](int) {});
+    frame.MyLoadFrame(templates);
+
+    const QAction* first_type = frame.CommandAction(shell::kFirstNewDocumentCommand);
+    ASSERT_NE(first_type, nullptr);
+    ASSERT_FALSE(first_type->associatedObjects().isEmpty());
+    const auto* new_menu = qobject_cast<const QMenu*>(first_type->associatedObjects().front());
+    ASSERT_NE(new_menu, nullptr);
+    ExpectMnemonicsOfTheirOwn(QStringLiteral("&Documents > &New"), new_menu->actions());
+    int types = 0;
+    for (int id = shell::kFirstNewDocumentCommand; frame.CommandAction(id) != nullptr; ++id, ++types) {
+        const QString name = frame.GetMenuText(id);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(QString(frame.CommandAction(id)->text()).remove(QLatin1Char('&')), name);
+        EXPECT_FALSE(frame.NewTypeExtension(name).isEmpty());
+    }
+    EXPECT_EQ(types, 4);
 }
 
 } // namespace

@@ -13,14 +13,14 @@
 #include "ui/components/shell/process_recorder.h"
 #include "ui/documents/model/document_version_metadata.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 
 namespace vc::test::compare_over_office_test {
 namespace {
-
-const QString kCompareProgram = QStringLiteral("/usr/local/bin/compare-files");
 
 QByteArray CompareContentOf(int version)
 {
@@ -79,6 +79,18 @@ protected:
             kDocumentWait);
     }
 
+    // A runnable file for the comparison program: one that cannot run is
+    // asked for again.
+    QString MakeCompareProgram() const
+    {
+        const QString path = QString::fromStdString(data_.path().string()) + "/compare-files";
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
+            return QString();
+        file.close();
+        return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner) ? path : QString();
+    }
+
     QString TempFolder(const std::string& user) const
     {
         return QString::fromStdString(data_.path().string()) + "/" + QString::fromStdString(user) +
@@ -110,8 +122,10 @@ TEST_F(CompareOverOffice, DownloadAndCompareHandsTheNewestVersionAndTheWorkCopyT
     ASSERT_TRUE(WaitForUndownloaded(*alice, id, 2));
 
     // Without a comparison program nothing can be compared.
+    const QString compare_program = MakeCompareProgram();
+    ASSERT_FALSE(compare_program.isEmpty());
     Profile().WriteProfileString(QStringLiteral("Main Window Settings"),
-                                 QStringLiteral("Compare Command Executable"), kCompareProgram);
+                                 QStringLiteral("Compare Command Executable"), compare_program);
 
     // The content is small: the download prompt answers Download & Compare by
     // itself, and nothing else asks.
@@ -124,7 +138,7 @@ TEST_F(CompareOverOffice, DownloadAndCompareHandsTheNewestVersionAndTheWorkCopyT
     const QString work_copy = TempFolder("alice") + QStringLiteral("Plan (work).txt");
     const QString version_copy = TempFolder("alice") + QStringLiteral("Plan (version 2).txt");
     EXPECT_EQ(processes_.started(),
-              std::vector<QStringList>{(QStringList{kCompareProgram, work_copy, version_copy})});
+              std::vector<QStringList>{(QStringList{compare_program, work_copy, version_copy})});
     EXPECT_EQ(CompareReadFile(version_copy), CompareContentOf(2));
     EXPECT_EQ(CompareReadFile(work_copy), CompareContentOf(1));
     // Her work file stays the copy of version 1 it was.

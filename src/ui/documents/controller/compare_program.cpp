@@ -20,7 +20,10 @@ constexpr std::array kKnownComparePrograms{"meld", "kdiff3", "kompare", "diffuse
 
 QString ConfiguredCompareProgram()
 {
-    return Profile().GetProfileString(QLatin1String(kSection), QLatin1String(kEntry)).trimmed();
+    // Blanks alone mean none; otherwise the path is kept exactly, since a
+    // blank at either end belongs to the program file's name.
+    const QString program = Profile().GetProfileString(QLatin1String(kSection), QLatin1String(kEntry));
+    return program.trimmed().isEmpty() ? QString() : program;
 }
 
 void StoreCompareProgram(const QString& program)

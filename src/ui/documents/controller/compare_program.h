@@ -1,6 +1,7 @@
 #pragma once
 // The user's comparison program: the settings value "Compare Command
-// Executable" in the section "Main Window Settings" (none when empty).
+// Executable" in the section "Main Window Settings", the path exactly as
+// stored (none when empty or only blanks).
 // Without one nothing can be compared, so Compare Changes asks for it
 // before it downloads or copies anything, offering the graphical comparison
 // programs found on the PATH, and keeps the choice there.

@@ -4,8 +4,9 @@
 // every comparable type goes to the one program the user configured, with the
 // original and the changed file as two arguments of their own (no script, no
 // shell: the paths carry other users' document names). Without a configured
-// program the user picks one, among the comparison programs found on the
-// PATH or any program file, and it is kept for the next comparisons.
+// program, or when the configured one is not a file that can run, the user
+// picks one, among the comparison programs found on the PATH or any program
+// file, and it is kept for the next comparisons.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "ui/components/shell/process_launcher.h"
@@ -57,18 +58,27 @@ bool CompareFileExists(const QString& path)
     return !path.isEmpty() && FileExists(path.toStdString());
 }
 
+bool IsRunnableProgramFile(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.isExecutable();
+}
+
 } // namespace
 
 QString CDocInterface::CompareProgramOrAsk()
 {
+    // A stored program that has gone (uninstalled) or cannot run is chosen
+    // again: nothing else lets the user replace it, and starting it could
+    // only fail. Cancel leaves the setting as it was.
     const QString configured = ConfiguredCompareProgram();
-    if (!configured.isEmpty())
+    if (!configured.isEmpty() && IsRunnableProgramFile(configured))
         return configured;
     QString chosen;
     const int answer = ports_.dialogs.ChooseCompareProgram(
         CompareProgramsOnPath(qEnvironmentVariable("PATH")), chosen, ports_.dialog_parent);
-    chosen = chosen.trimmed();
-    if (answer != kPromptOk || chosen.isEmpty())
+    // Only the test for none trims: the chosen path is stored and started as it is.
+    if (answer != kPromptOk || chosen.trimmed().isEmpty())
         return QString();
     StoreCompareProgram(chosen);
     return chosen;

@@ -22,7 +22,8 @@ public:
     virtual void SelectAllListItems(AreaType list) = 0;
     // Whether Shift is held now.
     virtual bool IsShiftHeld() const = 0;
-    // The text of the main menu's item with the id (searching every submenu).
+    // The text of the main menu's item with the id (searching every submenu);
+    // for a new-document type, the type's name without its mnemonic.
     virtual QString GetMenuText(int command_id) const = 0;
     // The extension (with its dot) and the template of a new-document file
     // type, by the type's menu text; empty when it has none.

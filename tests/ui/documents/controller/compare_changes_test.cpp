@@ -26,8 +26,31 @@ using work_with_fixture::WorkWithFixture;
 using work_with_fixture::WriteBytes;
 using work_with_fixture::WrittenContent;
 
-const QString kProgram = QStringLiteral("/opt/compare/bin/diffview");
 const QByteArray kChangedBytes = QByteArray("alice's changes");
+
+// A file of the folder, with the permission bits given.
+void MakeFile(const QString& path, QFileDevice::Permissions permissions)
+{
+    WriteBytes(path, "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+}
+
+const QFileDevice::Permissions kRunnable =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions kNotRunnable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The configured comparison program: a runnable file, since one that cannot
+// run is asked for again.
+const QString& Program()
+{
+    static const TempDir bin;
+    static const QString program = [] {
+        const QString path = QString::fromStdString(bin.path().string()) + "/diffview";
+        MakeFile(path, kRunnable);
+        return path;
+    }();
+    return program;
+}
 
 void ConfigureProgram(const QString& program)
 {
@@ -42,7 +65,7 @@ public:
     {
         // The warning before the comparison is the viewing one.
         harness.frame.options.SetShowWarning(WarningShowFlag::View, false);
-        ConfigureProgram(kProgram);
+        ConfigureProgram(Program());
     }
     bool BeginOffline() { return harness.StartOffline() && central->Start({}) && doc.Start({}); }
     // A text document with a work file of the version at its working name.
@@ -259,23 +282,15 @@ TEST(CompareChanges, EachDocumentStateEndsAsItShould)
     }
 }
 
-// A file of the folder, with the permission bits given.
-void MakeFile(const QString& path, QFileDevice::Permissions permissions)
-{
-    WriteBytes(path, "#!/bin/sh\n");
-    ASSERT_TRUE(QFile::setPermissions(path, permissions));
-}
-
-const QFileDevice::Permissions kRunnable =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-const QFileDevice::Permissions kNotRunnable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 TEST(CompareChanges, WithoutAProgramItAsksForOneFromThePathBeforeDownloadingOrCopying)
 {
     const TempDir bin;
     const QString folder = QString::fromStdString(bin.path().string());
     MakeFile(folder + "/meld", kRunnable);
     MakeFile(folder + "/kompare", kNotRunnable);
+    // Chosen through Other...: the blank at its end is part of its name.
+    const QString blank_ended = folder + "/my diff ";
+    MakeFile(blank_ended, kRunnable);
     const ScopedEnvironmentVariable path("PATH", QFile::encodeName(folder));
     struct Case
     {
@@ -291,6 +306,7 @@ TEST(CompareChanges, WithoutAProgramItAsksForOneFromThePathBeforeDownloadingOrCo
          {.name = "Plan.txt", .complete = 3, .synced = 2, .missing = 500},
          QString()},
         {"a program chosen", kTextDoc, meld},
+        {"a program whose name ends in a blank", kTextDoc, blank_ended},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +320,7 @@ TEST(CompareChanges, WithoutAProgramItAsksForOneFromThePathBeforeDownloadingOrCo
         EXPECT_FALSE(f.doc.CompareChanges(1));
 
         EXPECT_EQ(f.dialogs.compare_program_offers, std::vector<QStringList>{QStringList{meld}});
-        EXPECT_EQ(ConfiguredCompareProgram(), c.chosen);
+        EXPECT_EQ(ConfiguredCompareProgram().toStdString(), c.chosen.toStdString());
         EXPECT_TRUE(f.PromptTexts().empty());
         EXPECT_TRUE(f.dialogs.download_prompts.empty());
         EXPECT_TRUE(f.Queue().IsEmpty());
@@ -314,7 +330,7 @@ TEST(CompareChanges, WithoutAProgramItAsksForOneFromThePathBeforeDownloadingOrCo
             EXPECT_TRUE(f.Started().empty());
         } else {
             ASSERT_EQ(f.Started().size(), 1u);
-            EXPECT_EQ(f.Started()[0].front(), c.chosen);
+            EXPECT_EQ(f.Started()[0].front().toStdString(), c.chosen.toStdString());
         }
     }
 }
@@ -473,8 +489,8 @@ TEST(CompareChanges, TheOlderSideIsTheOriginal)
         EXPECT_EQ(f.PromptTexts(), c.prompts);
         const QString work_copy = f.TempFile("Plan (work).txt");
         const QString version_copy = f.TempFile(QStringLiteral("Plan (version %1).txt").arg(c.version));
-        const QStringList expected = c.work_newer ? QStringList{kProgram, version_copy, work_copy}
-                                                  : QStringList{kProgram, work_copy, version_copy};
+        const QStringList expected = c.work_newer ? QStringList{Program(), version_copy, work_copy}
+                                                  : QStringList{Program(), work_copy, version_copy};
         EXPECT_EQ(f.Started(), std::vector<QStringList>{expected});
         EXPECT_EQ(ReadBytes(version_copy), WrittenContent(1, c.version));
         EXPECT_EQ(ReadBytes(work_copy), ReadBytes(work_file));
@@ -499,7 +515,7 @@ TEST(CompareChanges, TheCopiesOfASecondComparisonTakeNewNames)
     EXPECT_FALSE(f.doc.CompareChanges(1));
 
     ASSERT_EQ(f.Started().size(), 2u);
-    const QStringList second{kProgram, f.TempFile("Plan (work)(1).txt"),
+    const QStringList second{Program(), f.TempFile("Plan (work)(1).txt"),
                              f.TempFile("Plan (version 2)(1).txt")};
     EXPECT_EQ(f.Started()[1].join('|').toStdString(), second.join('|').toStdString());
 }
@@ -529,7 +545,7 @@ TEST(ShowDifferences, StartsTheConfiguredProgramWithBothFilesAsArgumentsOfTheirO
          "a.cpp",
          "a.txt",
          {"a.cpp", "a.txt"},
-         kProgram,
+         Program(),
          false,
          {"Two files of different types cannot be compared."},
          false},
@@ -537,7 +553,7 @@ TEST(ShowDifferences, StartsTheConfiguredProgramWithBothFilesAsArgumentsOfTheirO
          "a.cpp",
          "b.cpp",
          {"a.cpp"},
-         kProgram,
+         Program(),
          false,
          {"At least one of the files you are attempting to compare does not exist."},
          false},
@@ -546,16 +562,16 @@ TEST(ShowDifferences, StartsTheConfiguredProgramWithBothFilesAsArgumentsOfTheirO
          "a.pdf",
          "b.pdf",
          {"a.pdf", "b.pdf"},
-         kProgram,
+         Program(),
          false,
          {kNotComparable},
          false},
-        {"word-processor types too", "a.rtf", "b.RTF", {"a.rtf", "b.RTF"}, kProgram, false, {}, true},
+        {"word-processor types too", "a.rtf", "b.RTF", {"a.rtf", "b.RTF"}, Program(), false, {}, true},
         {"a name that looks like a command",
          "b.cpp",
          kOddName,
          {"b.cpp", kOddName},
-         kProgram,
+         Program(),
          false,
          {},
          true},
@@ -563,11 +579,11 @@ TEST(ShowDifferences, StartsTheConfiguredProgramWithBothFilesAsArgumentsOfTheirO
          kDashName,
          "b.cpp",
          {kDashName, "b.cpp"},
-         kProgram,
+         Program(),
          false,
          {},
          true},
-        {"a start that fails", "a.cpp", "b.cpp", {"a.cpp", "b.cpp"}, kProgram, true, {kUnableToRun}, false},
+        {"a start that fails", "a.cpp", "b.cpp", {"a.cpp", "b.cpp"}, Program(), true, {kUnableToRun}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -595,6 +611,63 @@ TEST(ShowDifferences, StartsTheConfiguredProgramWithBothFilesAsArgumentsOfTheirO
             EXPECT_TRUE(f.Started().empty());
         EXPECT_EQ(log.contains("CDocInterface::ShowDifferences - LaunchNativeApp returned false"),
                   c.start_fails);
+    }
+}
+
+// A stored program that cannot run (uninstalled, not executable, a folder)
+// is asked for again with the same chooser; a choice replaces it, Cancel
+// keeps it. One that can run is started as stored, blanks and all.
+TEST(ShowDifferences, AStoredProgramThatCannotRunIsChosenAgain)
+{
+    const TempDir bin;
+    const QString folder = QString::fromStdString(bin.path().string());
+    const QString meld = folder + "/meld";
+    MakeFile(meld, kRunnable);
+    const QString not_executable = folder + "/kdiff3";
+    MakeFile(not_executable, kNotRunnable);
+    const QString blank_ended = folder + "/my diff ";
+    MakeFile(blank_ended, kRunnable);
+    const ScopedEnvironmentVariable path("PATH", QFile::encodeName(folder));
+    struct Case
+    {
+        const char* name;
+        QString stored;
+        // What the user chooses; empty: Cancel.
+        QString chosen;
+        bool offered;
+        // The setting afterwards, and the program started (empty: none).
+        QString kept;
+        QString started;
+    };
+    const QString uninstalled = QStringLiteral("/nonexistent/meld");
+    const std::vector<Case> cases = {
+        {"uninstalled, another chosen", uninstalled, meld, true, meld, meld},
+        {"uninstalled, cancelled", uninstalled, QString(), true, uninstalled, QString()},
+        {"not executable", not_executable, meld, true, meld, meld},
+        {"a folder", folder, QString(), true, folder, QString()},
+        {"runnable, its name ending in a blank", blank_ended, meld, false, blank_ended, blank_ended},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        F f;
+        ASSERT_TRUE(f.Begin());
+        ConfigureProgram(c.stored);
+        f.dialogs.chosen_compare_program = c.chosen;
+        const QString original = f.TempFile("a.cpp");
+        const QString changed = f.TempFile("b.cpp");
+        WriteBytes(original, "one");
+        WriteBytes(changed, "two");
+
+        EXPECT_EQ(f.doc.ShowDifferences(original, changed, f.TempFile("out.cpp")), !c.started.isEmpty());
+
+        EXPECT_EQ(f.dialogs.compare_program_offers,
+                  c.offered ? std::vector<QStringList>{QStringList{meld}} : std::vector<QStringList>{});
+        EXPECT_EQ(ConfiguredCompareProgram().toStdString(), c.kept.toStdString());
+        EXPECT_TRUE(f.PromptTexts().empty());
+        if (c.started.isEmpty())
+            EXPECT_TRUE(f.Started().empty());
+        else
+            EXPECT_EQ(f.Started(), std::vector<QStringList>{(QStringList{c.started, original, changed})});
     }
 }
 
