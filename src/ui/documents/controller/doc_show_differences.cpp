@@ -15,6 +15,7 @@
 #include "ui/documents/prompts/prompt_results.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
@@ -60,6 +61,9 @@ bool CompareFileExists(const QString& path)
 
 bool IsRunnableProgramFile(const QString& path)
 {
+    // A bare name, typed into the settings by hand, is started from the PATH.
+    if (!path.contains(u'/'))
+        return !QStandardPaths::findExecutable(path).isEmpty();
     const QFileInfo file(path);
     return file.isFile() && file.isExecutable();
 }

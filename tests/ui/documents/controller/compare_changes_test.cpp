@@ -614,9 +614,10 @@ TEST(ShowDifferences, StartsTheConfiguredProgramWithBothFilesAsArgumentsOfTheirO
     }
 }
 
-// A stored program that cannot run (uninstalled, not executable, a folder)
-// is asked for again with the same chooser; a choice replaces it, Cancel
-// keeps it. One that can run is started as stored, blanks and all.
+// A stored program that cannot run (uninstalled, not executable, a folder,
+// a bare name not on the PATH) is asked for again with the same chooser; a
+// choice replaces it, Cancel keeps it. One that can run is started as
+// stored, blanks and all.
 TEST(ShowDifferences, AStoredProgramThatCannotRunIsChosenAgain)
 {
     const TempDir bin;
@@ -646,6 +647,10 @@ TEST(ShowDifferences, AStoredProgramThatCannotRunIsChosenAgain)
         {"not executable", not_executable, meld, true, meld, meld},
         {"a folder", folder, QString(), true, folder, QString()},
         {"runnable, its name ending in a blank", blank_ended, meld, false, blank_ended, blank_ended},
+        // A bare name typed into the settings by hand is looked for on the PATH.
+        {"a bare name found on the PATH", QStringLiteral("meld"), QString(), false, QStringLiteral("meld"),
+         QStringLiteral("meld")},
+        {"a bare name not on the PATH", QStringLiteral("kompare"), meld, true, meld, meld},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
