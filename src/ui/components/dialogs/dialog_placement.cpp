@@ -86,8 +86,8 @@ void GrowToPages(QWizard& wizard)
     };
     // Wrapped texts too tall for the screen take fewer lines on wider pages:
     // the narrowest width at which they fit (a page's height only falls as
-    // it widens).
-    if (height_at(width) > limit.height()) {
+    // it widens), where the screen has room to widen at all.
+    if (height_at(width) > limit.height() && limit.width() > width) {
         int too_narrow = width;
         width = limit.width();
         while (width - too_narrow > 1) {

@@ -5,6 +5,7 @@
 #include "support/ui/modal_script.h"
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/dialogs/dialog_placement.h"
+#include "ui/components/dialogs/room_on_screen.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/warnings/warning_dlg_no_options.h"
@@ -172,6 +173,17 @@ TEST(DialogPlacement, APlacementMadeBeforeShowingIsKept)
     dialog.show();
     EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(30, 20));
     dialog.hide();
+}
+
+// A screen that reports no usable area (a monitor off or being reconnected)
+// sets no limit: sizing to it would shrink every dialog to nothing.
+TEST(RoomOnScreen, AScreenWithoutUsableAreaSetsNoLimit)
+{
+    const QSize frame(8, 30);
+    const QSize unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    EXPECT_EQ(RoomWithin(QRect(0, 0, 1280, 800), frame), QSize(1272, 770));
+    EXPECT_EQ(RoomWithin(QRect(), frame), unlimited);
+    EXPECT_EQ(RoomWithin(QRect(0, 0, 0, 0), frame), unlimited);
 }
 
 } // namespace

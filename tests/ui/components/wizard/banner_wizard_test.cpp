@@ -11,6 +11,7 @@
 #include "ui/components/popups/registered_popup.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -149,6 +150,23 @@ TEST(BannerWizard, AFixedWizardGrowsToItsPagesWrappedTextWithinTheScreen)
         EXPECT_LE(wizard.frameGeometry().height(), room.height()) << c.sentences;
         EXPECT_GE(text->height(), text->heightForWidth(text->width())) << c.sentences;
     }
+}
+
+// A wizard designed wider than its screen's room looks for no room by
+// narrowing: it keeps the width it was designed with.
+TEST(BannerWizard, AFixedWizardWiderThanTheScreenNeverNarrowsBelowItsDesign)
+{
+    const int designed = QGuiApplication::primaryScreen()->availableGeometry().width() + 100;
+    CbmpPropertySheetFixedSize wizard("Security", &SolidBanner, QSize(designed, 300));
+    auto* page = new CbmpPropertyPageFixedSize(0);
+    auto* text = new QLabel(QStringLiteral("A sentence that wraps over lines. ").repeated(600), page);
+    text->setWordWrap(true);
+    (new QVBoxLayout(page))->addWidget(text);
+    wizard.AddPage(page);
+    wizard.show();
+    QApplication::processEvents();
+
+    EXPECT_GE(wizard.width(), designed);
 }
 
 // A wizard as the program's wizards are made: its leaf class carries the
