@@ -2,8 +2,9 @@
 // Swallows the user's keyboard, mouse and touch input, and the window
 // manager's requests to close, to every window of the program while it
 // exists: what a modal window does to the others, for a modal operation
-// whose window is not shown yet or that runs without one (a mail being
-// sent). What arrives meanwhile is dropped, not delivered later.
+// whose window is not shown yet or that runs without one (a mail handed to
+// the desktop's mail program). What arrives meanwhile is dropped, not
+// delivered later.
 #include <QObject>
 
 class InputBlocker : public QObject
