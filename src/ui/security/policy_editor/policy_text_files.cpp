@@ -82,9 +82,21 @@ PolicyTextFileResult ReadPolicyTextFile(const std::string& path, std::string& te
 
 PolicyTextFileResult WritePolicyTextFile(const std::string& path, const std::string& text)
 {
-    const FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // As for reading: a pipe or device at the chosen path must neither hold
+    // the window until somebody reads it nor receive the text. Opening a pipe
+    // that nobody reads fails at once (ENXIO) without blocking; anything else
+    // that opens is truncated only once it proved to be a plain file.
+    const FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
     if (file.get() < 0)
+        return Failed(PolicyTextFileStep::Open, errno == ENXIO ? EINVAL : errno);
+    struct stat status = {};
+    if (::fstat(file.get(), &status) != 0)
         return Failed(PolicyTextFileStep::Open, errno);
+    if (!S_ISREG(status.st_mode))
+        return Failed(PolicyTextFileStep::Open, EINVAL);
+    if (::ftruncate(file.get(), 0) != 0)
+        return Failed(PolicyTextFileStep::Write, errno);
     const std::string bytes = text + '\0';
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -31,7 +31,9 @@ struct PolicyTextFileResult
 
 // The file's bytes up to its first zero byte go to text.
 PolicyTextFileResult ReadPolicyTextFile(const std::string& path, std::string& text);
-// Creates or replaces the file with the text followed by one zero byte.
+// Creates or replaces the file with the text followed by one zero byte. Only a
+// plain file is replaced: anything else at the path is refused (Open, with
+// "Invalid argument") and left as it was.
 PolicyTextFileResult WritePolicyTextFile(const std::string& path, const std::string& text);
 
 } // namespace vc::security
