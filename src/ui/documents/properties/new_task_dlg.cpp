@@ -50,13 +50,32 @@ QDateTime TaskLocalTime(std::int64_t time)
     return QDateTime::fromSecsSinceEpoch(time);
 }
 
-// The picked date as local time: with the picked hour and minute when a time
-// of day is set, otherwise with the time of day the task had.
-std::int64_t PickedTaskTime(const QDateEdit& date, const QTimeEdit& time, bool time_set, std::int64_t before)
+bool SameMinute(const QTime& one, const QTime& other)
 {
+    return one.hour() == other.hour() && one.minute() == other.minute();
+}
+
+// The task's time after the dialog: the stored time, to the second, unless
+// the person changed the pickers. A picker cannot show every stored time (its
+// calendar starts in 1752 and ends in 9999, and it has no seconds), so what
+// it was filled with is compared, never read back as the task's time. A new
+// date keeps the stored time of day; a new time of day keeps the stored date.
+std::int64_t EditedTaskTime(const TaskTimePickers& filled, const TaskTimePickers& now, std::int64_t before)
+{
+    const bool date_changed = now.date != filled.date;
+    const bool time_changed = now.time_set && (!filled.time_set || !SameMinute(now.time, filled.time));
+    if (!date_changed && !time_changed)
+        return before;
+    const QDateTime stored = TaskLocalTime(before);
+    const QDate day = date_changed || !stored.isValid() ? now.date : stored.date();
     const QTime time_of_day =
-        time_set ? QTime(time.time().hour(), time.time().minute(), 0) : TaskLocalTime(before).time();
-    return QDateTime(date.date(), time_of_day).toSecsSinceEpoch();
+        time_changed || !stored.isValid() ? QTime(now.time.hour(), now.time.minute(), 0) : stored.time();
+    return QDateTime(day, time_of_day).toSecsSinceEpoch();
+}
+
+TaskTimePickers ReadPickers(const QDateEdit& date, const QTimeEdit& time, const QCheckBox& time_set)
+{
+    return {date.date(), time.time(), time_set.isChecked()};
 }
 
 QLabel* TaskLabel(QWidget* parent, const QString& text)
@@ -247,6 +266,7 @@ void CNewTaskDlg::Fill()
     due_time_->setTime(due.time());
     due_time_set_->setChecked(task_.DueTimeOfDayGiven != 0);
     due_time_->setEnabled(task_.DueTimeOfDayGiven != 0);
+    due_filled_ = ReadPickers(*due_date_, *due_time_, *due_time_set_);
 
     completed_->setChecked(task_.Complete);
     completor_->setText(TextOf(task_.CompletedBy));
@@ -254,6 +274,7 @@ void CNewTaskDlg::Fill()
     completion_date_->setDate(completion.date());
     completion_time_->setTime(completion.time());
     completion_time_set_->setChecked(task_.CompletionTimeOfDayGiven != 0);
+    completion_filled_ = ReadPickers(*completion_date_, *completion_time_, *completion_time_set_);
     EnableCompletion(task_.Complete);
     FillRecipients();
 }
@@ -392,11 +413,9 @@ void CNewTaskDlg::OnOK()
         EndDialog(kIdCancel);
         return;
     }
-    const bool due_time_set = due_time_set_->isChecked();
-    const std::int64_t due = PickedTaskTime(*due_date_, *due_time_, due_time_set, task_.DueTime);
-    const bool completion_time_set = completion_time_set_->isChecked();
-    const std::int64_t completion =
-        PickedTaskTime(*completion_date_, *completion_time_, completion_time_set, task_.CompletionTime);
+    const TaskTimePickers due = ReadPickers(*due_date_, *due_time_, *due_time_set_);
+    const TaskTimePickers completion =
+        ReadPickers(*completion_date_, *completion_time_, *completion_time_set_);
     const bool completed = completed_->isChecked();
     if (completed && completor_->text().isEmpty()) {
         Warn(kTaskTabTime, completor_, QStringLiteral("Invalid Completor"),
@@ -414,11 +433,13 @@ void CNewTaskDlg::OnOK()
     task_.Description = WipedOf(description_->text());
     task_.Details = WipedOf(text_->toPlainText());
     task_.Recipients = std::move(recipients);
-    task_.DueTime = due;
-    task_.DueTimeOfDayGiven = due_time_set ? 1 : 0;
+    task_.DueTime = EditedTaskTime(due_filled_, due, task_.DueTime);
+    if (due.time_set != due_filled_.time_set)
+        task_.DueTimeOfDayGiven = due.time_set ? 1 : 0;
     task_.Complete = completed;
-    task_.CompletionTime = completion;
-    task_.CompletionTimeOfDayGiven = completion_time_set ? 1 : 0;
+    task_.CompletionTime = EditedTaskTime(completion_filled_, completion, task_.CompletionTime);
+    if (completion.time_set != completion_filled_.time_set)
+        task_.CompletionTimeOfDayGiven = completion.time_set ? 1 : 0;
     task_.CompletedBy = WipedOf(completor_->text());
     StorePlacement();
     EndDialog(kIdOk);

@@ -6,7 +6,9 @@
 // modified; filling the dialog does not.
 //
 // A time picker has a check box beside it for the state "no time of day".
-// Without a time of day the task keeps the time of day it had.
+// Without a time of day the task keeps the time of day it had. A time whose
+// pickers the person left as they were stays as stored, to the second, even
+// where the pickers cannot show it.
 //
 // OK refuses an empty description and a completed task without a completor,
 // each with a balloon on its own tab; it closes as Cancel when the page
@@ -17,6 +19,9 @@
 #include "ui/components/resize/resize_dialog.h"
 #include "ui/documents/properties/doc_properties_context.h"
 #include "ui/documents/properties/doc_resize_dialog.h"
+
+#include <QDate>
+#include <QTime>
 
 #include <cstdint>
 
@@ -53,6 +58,14 @@ inline constexpr int kIdTaskCompletionTimeSet = 1182;
 inline constexpr int kTaskTabDetails = 0;
 inline constexpr int kTaskTabRecipients = 1;
 inline constexpr int kTaskTabTime = 2;
+
+// What a date picker, its time picker and its "time of day" box show.
+struct TaskTimePickers
+{
+    QDate date;
+    QTime time;
+    bool time_set = false;
+};
 
 inline constexpr const char* kTaskTitle = "Vellumcrest - Task";
 inline constexpr const char* kTaskPlacementEntry = "New Task Dialog";
@@ -97,6 +110,8 @@ private:
     bool view_only_;
     bool filling_ = false;
     CDocResizeDialog::FieldWarning last_warning_;
+    TaskTimePickers due_filled_;
+    TaskTimePickers completion_filled_;
     QTabWidget* tabs_ = nullptr;
     QLineEdit* description_ = nullptr;
     QPlainTextEdit* text_ = nullptr;

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +322,61 @@ TEST(DocTasksDlg, CompletedFillsAndEmptiesByAndViewOnlyRecipientsCannotBeTicked)
         Button(&page, kIdTasksEdit)->click();
         EXPECT_FALSE(page.IsModified());
     });
+}
+
+TEST(DocTasksDlg, ATimeThePersonLeftAloneStaysAsStoredWhateverThePickersCanShow)
+{
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kFirstOf1600 = -11'676'096'000;
+    const struct
+    {
+        const char* name;
+        std::int64_t stored;
+        int days_moved; // what the person does to the due date
+    } cases[] = {
+        {"seconds the pickers do not show", kOpenTaskDue, 0},
+        {"before the calendar's first day", kFirstOf1600, 0},
+        {"after its last", kLargest, 0},
+        {"the smallest", std::numeric_limits<std::int64_t>::min(), 0},
+        {"a date the person moved on by a day", kOpenTaskDue, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemPagesBench bench("bob");
+        CTask& stored = *bench.Metadata().GetTask(0);
+        stored.DueTime = c.stored;
+        stored.Complete = true;
+        stored.CompletedBy = "bob";
+        stored.CompletionTime = c.stored;
+        stored.CompletionTimeOfDayGiven = 1;
+        bench.Later([&](ModalScript& script) {
+            script.Expect(kTaskDialogTitle)
+                .Run([&c](QWidget* modal) {
+                    QTest::keyClicks(FindIn<QLineEdit>(modal, kIdTaskDescription), QStringLiteral(" again"));
+                    auto* due = FindIn<QDateEdit>(modal, kIdTaskDueDate);
+                    if (c.days_moved != 0)
+                        due->setDate(due->date().addDays(c.days_moved));
+                })
+                .Press(QStringLiteral("OK"));
+        });
+        RunPage(bench, [](CDocTasksDlg& page) {
+            SelectRow(page, 0);
+            Button(&page, kIdTasksEdit)->click();
+        });
+        const CTask& task = *bench.Metadata().GetTask(0);
+        EXPECT_EQ(task.Description.str(), "Check totals again");
+        EXPECT_EQ(task.CompletionTime, c.stored);
+        EXPECT_EQ(task.CompletionTimeOfDayGiven, 1U);
+        EXPECT_EQ(task.DueTimeOfDayGiven, 1U);
+        if (c.days_moved == 0) {
+            EXPECT_EQ(task.DueTime, c.stored);
+        } else {
+            const QDateTime before = QDateTime::fromSecsSinceEpoch(c.stored);
+            const QDateTime after = QDateTime::fromSecsSinceEpoch(task.DueTime);
+            EXPECT_EQ(after.date(), before.date().addDays(c.days_moved));
+            EXPECT_EQ(after.time(), before.time());
+        }
+    }
 }
 
 TEST(DocTasksDlg, RemovingTheFirstOfThreeRenumbersTheRows)
