@@ -343,12 +343,13 @@ TEST(DocTasksDlg, ATimeThePersonLeftAloneStaysAsStoredWhateverThePickersCanShow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ItemPagesBench bench("bob");
-        CTask& stored = *bench.Metadata().GetTask(0);
-        stored.DueTime = c.stored;
-        stored.Complete = true;
-        stored.CompletedBy = "bob";
-        stored.CompletionTime = c.stored;
-        stored.CompletionTimeOfDayGiven = 1;
+        auto stored = std::make_unique<CTask>(OpenTask());
+        stored->DueTime = c.stored;
+        stored->Complete = true;
+        stored->CompletedBy = "bob";
+        stored->CompletionTime = c.stored;
+        stored->CompletionTimeOfDayGiven = 1;
+        bench.Metadata().ReplaceTask(std::move(stored), 0);
         bench.Later([&](ModalScript& script) {
             script.Expect(kTaskDialogTitle)
                 .Run([&c](QWidget* modal) {
