@@ -441,5 +441,53 @@ TEST_F(CopyNextFileTest, AResumedJobStoredWithoutItsFolderOrAtNoDocumentIsDroppe
     }
 }
 
+TEST_F(CopyNextFileTest, TheNextLoginResumesAJobPastEntriesWithoutVersions)
+{
+    struct Case
+    {
+        const char* name;
+        // The versions of each entry, in package order.
+        std::vector<int> versions;
+        Position stored;
+        // The first version file's upload had left the queue.
+        bool first_file_uploaded;
+        Position after;
+    };
+    const std::vector<Case> cases{
+        {"without versions first", {0, 1}, {-1, -1}, false, {1, -1}},
+        {"without versions second", {1, 0}, {0, 0}, true, {2, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyJobFixture f;
+        ASSERT_TRUE(f.BeginImport());
+        auto package = std::make_unique<VellumcrestInterOfficeDocuments>();
+        std::uint32_t first_file = 1;
+        for (const int versions : c.versions) {
+            package->Add(Entry(versions, first_file));
+            first_file += static_cast<std::uint32_t>(versions);
+        }
+        f.WritePackage(*package);
+        if (c.first_file_uploaded)
+            ASSERT_TRUE(QFile::remove(f.VersionPath(1)));
+        StoredCopyJob job(f.PackageFolder().toStdString(), c.stored.d, c.stored.v);
+        std::unique_ptr<CDocState> stored = read_front_end_object<CDocState>(write_front_end_object(job));
+        ASSERT_NE(stored, nullptr);
+        CDocState* const live = &f.doc.GetStateObject();
+        f.doc.SetDocState(stored.get());
+        f.harness.prompter.Answer(PromptAnswer::Yes);
+
+        std::vector<std::int64_t> changed;
+        EXPECT_TRUE(f.doc.SessionStateRestore(changed));
+
+        EXPECT_EQ(f.PromptTexts().size(), 1U);
+        EXPECT_EQ(f.QueuedTypes(), std::vector<int>{52});
+        EXPECT_TRUE(f.HasJob(1));
+        EXPECT_EQ(f.PositionOf(1), c.after);
+        EXPECT_TRUE(f.HasStatus("Copy error: bad document state (no versions), skipping"));
+        f.doc.SetDocState(live);
+    }
+}
+
 } // namespace
 } // namespace vc::test::copy_job_fixture
