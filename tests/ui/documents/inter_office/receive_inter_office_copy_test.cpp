@@ -4,11 +4,14 @@
 // hostile packages taken through the reception and the job it starts.
 #include "copy_job_fixture.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "support/fifo_unblocker.h"
+#include "support/log_capture.h"
 #include "ui/documents/controller/doc_interface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace vc::test::copy_job_fixture {
 namespace {
@@ -81,10 +84,14 @@ TEST_F(ReceiveInterOfficeCopyTest, CancelWipesThePackageWhileAWizardClosedFromOu
 
 TEST_F(ReceiveInterOfficeCopyTest, APackageThatCannotBeReadShowsItsBoxAndStays)
 {
+    // The FIFO of the last case, kept from hanging the test.
+    std::optional<FifoUnblocker> fifo;
     struct Case
     {
         const char* name;
         std::function<void(CopyJobFixture&)> write;
+        // The start of the trace-log line that says why; null: not checked.
+        const char* why = nullptr;
     };
     const std::vector<Case> cases{
         {"not a package",
@@ -97,6 +104,12 @@ TEST_F(ReceiveInterOfficeCopyTest, APackageThatCannotBeReadShowsItsBoxAndStays)
              package.Add(MakeEntry({{"..\\x", false, "Escapes"}}));
              ASSERT_TRUE(package.StoreToFile(f.PackageFolder().toStdString()));
          }},
+        {"documents.dat a FIFO nobody writes to",
+         [&fifo](CopyJobFixture& f) {
+             fifo.emplace((f.PackageFolder() + "documents.dat").toStdString());
+             ASSERT_TRUE(fifo->made());
+         },
+         "VellumcrestInterOfficeDocuments::LoadFromFile: open file failed - "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,12 +117,16 @@ TEST_F(ReceiveInterOfficeCopyTest, APackageThatCannotBeReadShowsItsBoxAndStays)
         ASSERT_TRUE(f.BeginImport());
         c.write(f);
         f.harness.prompter.Answer(PromptAnswer::Ok);
+        const LogCapture log;
 
         EXPECT_FALSE(f.doc.ReceiveInterOfficeCopy(f.PackageFolder()));
 
         EXPECT_EQ(f.PromptTexts(), std::vector<QString>{"Unable to load master copy file."});
         EXPECT_EQ(f.seen_mode, -1);
         EXPECT_FALSE(f.Wiped(f.PackageFolder() + "documents.dat"));
+        if (c.why != nullptr)
+            EXPECT_TRUE(log.contains_prefix(c.why));
+        fifo.reset();
     }
 }
 
