@@ -46,6 +46,8 @@ int open_flags(const OpenOptions& options)
     }
     if (options.no_follow)
         flags |= O_NOFOLLOW;
+    if (options.regular_file_only)
+        flags |= O_NONBLOCK | O_NOCTTY;
     return flags;
 }
 
@@ -71,9 +73,23 @@ bool is_relative_plain_path(const std::string& relative)
     }
 }
 
-// Takes the exclusive lock the options ask for, then hands the file out.
+// Refuses what is not a regular file when the options ask so (and lets the
+// file block again), takes the exclusive lock they ask for, then hands the
+// file out.
 int locked_as_asked(File file, const OpenOptions& options, File& out)
 {
+    if (options.regular_file_only) {
+        struct stat info
+        {
+        };
+        if (::fstat(file.fd(), &info) != 0)
+            return errno;
+        if (!S_ISREG(info.st_mode))
+            return EINVAL;
+        const int flags = ::fcntl(file.fd(), F_GETFL);
+        if (flags < 0 || ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return errno;
+    }
     if (options.exclusive_lock) {
         int result;
         do {

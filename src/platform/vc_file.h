@@ -59,6 +59,10 @@ struct OpenOptions
     bool exclusive_lock = false;
     // Refuses a symbolic link as the last path component (names from outside).
     bool no_follow = false;
+    // Opens without waiting (a FIFO with no writer, a device) and refuses
+    // anything but a regular file with EINVAL (paths from outside); the file
+    // handed out blocks as usual.
+    bool regular_file_only = false;
     // Permission bits of a created file.
     mode_t create_mode = 0600;
 };

@@ -1,14 +1,17 @@
 #include "platform/vc_file.h"
 
 #include "support/fault_file_system.h"
+#include "support/fifo_unblocker.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -131,6 +134,55 @@ TEST(RealFileSystem, OpenDispositionsAndSymlinkRefusal)
     EXPECT_EQ(fs.open((dir / "link").string(), no_follow, file), ELOOP);
     no_follow.no_follow = false;
     EXPECT_EQ(fs.open((dir / "link").string(), no_follow, file), 0);
+}
+
+TEST(RealFileSystem, RegularFileOnlyRefusesAFifoOrAFolderWithoutWaitingInEveryOpen)
+{
+    vc::test::TempDir dir;
+    auto& fs = vc::platform::real_file_system();
+    write_text(dir / "file", "12345");
+    std::filesystem::create_directory(dir / "folder");
+    const vc::test::FifoUnblocker fifo((dir / "fifo").string());
+    ASSERT_TRUE(fifo.made());
+    File folder;
+    ASSERT_EQ(fs.open_folder(dir.path().string(), folder), 0);
+    struct Case
+    {
+        const char* name;
+        Access access;
+        Disposition disposition;
+        int error;
+    };
+    const Case cases[] = {
+        {"file", Access::read_only, Disposition::open_existing, 0},
+        {"file", Access::read_write, Disposition::open_always, 0},
+        {"fifo", Access::read_only, Disposition::open_existing, EINVAL},
+        {"fifo", Access::read_write, Disposition::open_always, EINVAL},
+        {"folder", Access::read_only, Disposition::open_existing, EINVAL},
+    };
+    for (const Case& c : cases) {
+        OpenOptions regular = options(c.access, c.disposition);
+        regular.no_follow = true;
+        regular.regular_file_only = true;
+        const std::string trace = std::string(c.name) + (c.access == Access::read_only ? " read" : " write");
+        File by_path;
+        File in_folder;
+        File beneath;
+        EXPECT_EQ(fs.open((dir / c.name).string(), regular, by_path), c.error) << trace;
+        EXPECT_EQ(fs.open_in(folder, c.name, regular, in_folder), c.error) << trace;
+        EXPECT_EQ(fs.open_beneath(dir.path().string(), {c.name}, regular, beneath), c.error) << trace;
+        for (const File* opened : {&by_path, &in_folder, &beneath}) {
+            EXPECT_EQ(opened->is_open(), c.error == 0) << trace;
+            // What reads and writes the file expects: a descriptor that blocks.
+            if (opened->is_open())
+                EXPECT_EQ(::fcntl(opened->fd(), F_GETFL) & O_NONBLOCK, 0) << trace;
+        }
+    }
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::lstat((dir / "fifo").c_str(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode));
 }
 
 TEST(RealFileSystem, ExclusiveLockRefusesASecondOpenUntilTheFirstCloses)

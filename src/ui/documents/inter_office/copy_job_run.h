@@ -3,11 +3,12 @@
 // to, and the requests of that step. A call queues at most one step and
 // stores the position before it answers.
 //
-// What comes from the package (version file names, empty folder lists,
-// document states at the office) never ends the process: such an entry is
-// skipped with a status line and the job goes on with the next one. Nor does
-// the stored state: a job stored without its package folder, or at a
-// version of no document, is dropped with a log line.
+// What comes from the package (version file names, empty folder lists, an
+// entry without versions, document states at the office) never ends the
+// process: such an entry is skipped with a status line and the job goes on
+// with the next one. Nor does the stored state: a job stored without its
+// package folder, or at a version of no document, is dropped with a log
+// line.
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/inter_office/package_version_file.h"
 

@@ -96,6 +96,12 @@ bool CDocInterface::CopyJobRun::OpenVersionFile(vc::platform::File& file, QStrin
 
 CDocInterface::CopyJobRun::Outcome CDocInterface::CopyJobRun::CreateStep()
 {
+    // A package from another sender may hold a document without versions:
+    // there is no first version to make it from.
+    if (VersionCount(d_) == 0) {
+        Status(QStringLiteral("Copy error: bad document state (no versions), skipping"));
+        return Outcome::kSkip;
+    }
     std::vector<std::string> folders;
     if (!TargetFolders(folders)) {
         Status(QStringLiteral("Copy error: bad document state (no folders), skipping"));

@@ -265,6 +265,13 @@ void CDocInterface::CopyJobRun::Move(Step& step)
         ++v_;
         return;
     }
+    // An entry without versions still gets its create step, which skips it
+    // with the reason instead of passing over it without a word.
+    if (v_ == -1) {
+        v_ = 0;
+        step = Step::kCreate;
+        return;
+    }
     ++d_;
     v_ = 0;
     step = Step::kCreate;

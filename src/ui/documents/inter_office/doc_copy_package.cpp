@@ -245,6 +245,12 @@ bool CDocInterface::CopyPackageRun::AddVersions(std::int64_t id, const vellumcre
                                                 const std::string& name,
                                                 VellumcrestInterOfficeDocument& entry)
 {
+    // The other office makes a document from its first version: without one
+    // there is nothing to copy.
+    if (info.versions.GetSize() == 0) {
+        Status(QString::fromStdString("Document is incomplete and will be skipped: " + name));
+        return false;
+    }
     for (int i = 0; i < info.versions.GetSize(); ++i) {
         const vellumcrest_object_version_info* version = info.versions[i];
         if (version == nullptr || !version->complete) {

@@ -42,15 +42,23 @@ bool OfficeUserNames::IsValidHere(const std::string& name) const
 
 bool OfficeUserNames::CleanShareList(vellumcrest_object_share_list& list) const
 {
-    std::vector<std::string> strangers;
+    // The kept entries go into a new list in their order: a package may
+    // name many strangers, and deleting them one by one would move the rest
+    // of the list each time. A well-formed list is sorted, so each kept
+    // entry lands at the end.
+    vellumcrest_object_share_list kept;
+    kept.set_share_list_timestamp(list.get_share_list_timestamp());
+    bool removed = false;
     for (int i = 0; i < list.get_entry_count(); ++i) {
-        const std::string& name = list.get_entry(i).get_name();
-        if (!IsValidHere(name))
-            strangers.push_back(name);
+        const vellumcrest_object_share_list::entry& entry = list.get_entry(i);
+        if (IsValidHere(entry.get_name()))
+            kept.set_share(entry.get_name(), entry.get_permissions());
+        else
+            removed = true;
     }
-    for (const std::string& name : strangers)
-        list.remove(name);
-    return !strangers.empty();
+    if (removed)
+        list = std::move(kept);
+    return removed;
 }
 
 void OfficeUserNames::CleanNotesAndTasks(VellumcrestDocumentMetadata& metadata,

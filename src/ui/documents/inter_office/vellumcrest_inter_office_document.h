@@ -70,6 +70,8 @@ public:
     // Why a loaded entry cannot be used (an empty text when it can): an
     // empty header, metadata or private data, version arrays of different
     // lengths, a null version metadata, a version file name of another shape.
+    // An entry without versions passes: the copy job skips it with a reason
+    // and copies the rest of the package.
     std::string CheckLoaded() const;
 
 private:

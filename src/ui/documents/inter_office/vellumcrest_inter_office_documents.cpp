@@ -34,6 +34,8 @@ vc::platform::OpenOptions PackageFileOptions(bool writing)
         writing ? vc::platform::Disposition::open_always : vc::platform::Disposition::open_existing;
     options.exclusive_lock = true;
     options.no_follow = true;
+    // A FIFO put in the package's place must not hold the window's thread.
+    options.regular_file_only = true;
     options.create_mode = 0600;
     return options;
 }

@@ -5,8 +5,10 @@
 // beside one file per version.
 //
 // StoreToFile and LoadFromFile open the file without following a link as
-// its last component, not inherited by child processes, under an exclusive
-// advisory lock (no other opener shares it); a created file gets mode 0600.
+// its last component, without waiting, only as a regular file (a FIFO, a
+// device or a folder in its place fails the open), not inherited by child
+// processes, under an exclusive advisory lock (no other opener shares it); a
+// created file gets mode 0600.
 // The bytes pass through a ClearBuffer. File-system failures are logged
 // ("... failed - <system text>") and answered false.
 //

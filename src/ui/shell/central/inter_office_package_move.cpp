@@ -1,5 +1,7 @@
 #include "ui/shell/central/inter_office_package_move.h"
 
+#include "ui/components/shell/open_regular_file.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -75,11 +77,10 @@ private:
 
 bool CopyRegularFile(const QByteArray& from, const QByteArray& to, QString& why)
 {
-    const FileDescriptor in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat opened
-    {
-    };
-    if (in.get() < 0 || ::fstat(in.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    // A FIFO swapped in since the look must not hold the window's thread.
+    std::uint64_t size = 0;
+    const vc::platform::File in = OpenRegularFileToRead(from.toStdString(), size);
+    if (!in.is_open()) {
         why = QStringLiteral("cannot open %1 as a file").arg(QFile::decodeName(from));
         return false;
     }
@@ -91,7 +92,7 @@ bool CopyRegularFile(const QByteArray& from, const QByteArray& to, QString& why)
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(in.fd(), buffer, sizeof buffer);
         if (got == 0)
             return true;
         if (got < 0) {

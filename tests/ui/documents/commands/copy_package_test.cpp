@@ -63,6 +63,13 @@ TEST(InterOfficeCopySend, CompleteVersionsGoInUnderRunningNumbersUpToTheFirstInc
          {1, 2, 1, 2},
          "Document is incomplete and will be skipped: B.odt"},
         {"nothing to pack", {{1, {.versions = {{1, false}}}}}, {}, {}, {}, nullptr},
+        // The other office could not make it: there is no first version.
+        {"a document without versions",
+         {{1, {.name = "A.odt"}}, {2, {.name = "B.odt", .versions = {}}}, {3, {.name = "C.odt"}}},
+         {{"00\\00\\00000001", "00\\00\\00000002"}, {"00\\00\\00000003", "00\\00\\00000004"}},
+         {1, 1, 3, 3},
+         {1, 2, 1, 2},
+         "Document is incomplete and will be skipped: B.odt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

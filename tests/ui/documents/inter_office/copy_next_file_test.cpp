@@ -2,10 +2,12 @@
 // per later version; an existing document only gets the private data; the
 // names of another office cleaned from the record; entries that cannot be
 // copied skipped with their status; the resume after a session end, which
-// drops a job the stored state damaged; and the end of the job, which wipes
-// the package.
+// drops a job the stored state damaged, passes entries without versions with
+// their status and leaves a job whose package is no file waiting; and the end
+// of the job, which wipes the package.
 #include "copy_job_fixture.h"
 #include "engine/foundation/serialization/vellumcrest_serialization.h"
+#include "support/fifo_unblocker.h"
 #include "support/log_capture.h"
 #include "support/ui/front_end_objects.h"
 #include "ui/documents/controller/doc_interface.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <optional>
 
 namespace vc::test::copy_job_fixture {
 namespace {
@@ -437,6 +441,101 @@ TEST_F(CopyNextFileTest, AResumedJobStoredWithoutItsFolderOrAtNoDocumentIsDroppe
         EXPECT_TRUE(f.Queue().IsEmpty());
         // The package of a job whose folder is known is left as it was.
         EXPECT_TRUE(QFile::exists(f.VersionPath(1)));
+        f.doc.SetDocState(live);
+    }
+}
+
+TEST_F(CopyNextFileTest, TheNextLoginResumesAJobPastEntriesWithoutVersionsAndWaitsOnAPackageThatIsNoFile)
+{
+    struct Case
+    {
+        const char* name;
+        // The versions of each entry, in package order.
+        std::vector<int> versions;
+        Position stored;
+        // The first version file's upload had left the queue.
+        bool first_file_uploaded;
+        bool package_a_fifo;
+        std::vector<PromptAnswer> answers;
+        std::vector<int> queued;
+        Position after;
+        const char* status;
+        const char* line;
+    };
+    const char* const no_versions = "Copy error: bad document state (no versions), skipping";
+    const std::vector<Case> cases{
+        {"without versions first",
+         {0, 1},
+         {-1, -1},
+         false,
+         false,
+         {PromptAnswer::Yes},
+         {52},
+         {1, -1},
+         no_versions,
+         nullptr},
+        {"without versions second",
+         {1, 0},
+         {0, 0},
+         true,
+         false,
+         {PromptAnswer::Yes},
+         {52},
+         {2, -1},
+         no_versions,
+         nullptr},
+        // The user is told that the job cannot go on; it waits for a package
+        // that loads.
+        {"documents.dat a FIFO nobody writes to",
+         {1},
+         {-1, -1},
+         false,
+         true,
+         {PromptAnswer::Ok, PromptAnswer::Yes},
+         {},
+         {-1, -1},
+         nullptr,
+         "VellumcrestInterOfficeDocuments::LoadFromFile: open file failed - "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyJobFixture f;
+        ASSERT_TRUE(f.BeginImport());
+        auto package = std::make_unique<VellumcrestInterOfficeDocuments>();
+        std::uint32_t first_file = 1;
+        for (const int versions : c.versions) {
+            package->Add(Entry(versions, first_file));
+            first_file += static_cast<std::uint32_t>(versions);
+        }
+        f.WritePackage(*package);
+        if (c.first_file_uploaded)
+            ASSERT_TRUE(QFile::remove(f.VersionPath(1)));
+        std::optional<FifoUnblocker> fifo;
+        if (c.package_a_fifo) {
+            ASSERT_TRUE(QFile::remove(f.PackageFolder() + "documents.dat"));
+            fifo.emplace((f.PackageFolder() + "documents.dat").toStdString());
+            ASSERT_TRUE(fifo->made());
+        }
+        StoredCopyJob job(f.PackageFolder().toStdString(), c.stored.d, c.stored.v);
+        std::unique_ptr<CDocState> stored = read_front_end_object<CDocState>(write_front_end_object(job));
+        ASSERT_NE(stored, nullptr);
+        CDocState* const live = &f.doc.GetStateObject();
+        f.doc.SetDocState(stored.get());
+        for (const PromptAnswer answer : c.answers)
+            f.harness.prompter.Answer(answer);
+        const LogCapture log;
+
+        std::vector<std::int64_t> changed;
+        EXPECT_TRUE(f.doc.SessionStateRestore(changed));
+
+        EXPECT_EQ(f.PromptTexts().size(), c.answers.size());
+        EXPECT_EQ(f.QueuedTypes(), c.queued);
+        EXPECT_TRUE(f.HasJob(1));
+        EXPECT_EQ(f.PositionOf(1), c.after);
+        if (c.status != nullptr)
+            EXPECT_TRUE(f.HasStatus(c.status));
+        if (c.line != nullptr)
+            EXPECT_TRUE(log.contains_prefix(c.line));
         f.doc.SetDocState(live);
     }
 }

@@ -62,5 +62,31 @@ TEST(InterOfficeCopyRoundTrip, TheReceiverCreatesTheSendersDocumentsFromTheirVer
     EXPECT_TRUE(create->version_flag);
 }
 
+TEST(InterOfficeCopyRoundTrip, ADocumentWithoutVersionsStaysWithTheSenderAndTheRestArrives)
+{
+    copy_job_fixture::CopyJobFixture receiver;
+    ASSERT_TRUE(receiver.BeginImport());
+    PackageFixture sender;
+    ASSERT_TRUE(sender.Begin());
+    sender.folder = receiver.PackageFolder();
+    sender.Select(
+        {{1, {.name = "Empty.odt", .versions = {}}}, {2, {.name = "Notes.txt", .versions = {{1}}}}});
+
+    bool done = false;
+    sender.Send(done);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(sender.StatusShown("Document is incomplete and will be skipped: Empty.odt"));
+
+    EXPECT_TRUE(receiver.doc.ReceiveInterOfficeCopy(receiver.PackageFolder()));
+
+    EXPECT_EQ(receiver.CreateTexts(), std::vector<QString>{"Creating document: Notes.txt (1 of 1)..."});
+    const Action* create = receiver.FirstOfType(kCreateRequest);
+    ASSERT_NE(create, nullptr);
+    ASSERT_EQ(create->file_paths.size(), 1u);
+    EXPECT_EQ(create->file_paths[0], receiver.PackageFolder() + "00/00/00000001");
+    EXPECT_EQ(work_with_fixture::ReadBytes(create->file_paths[0]), work_with_fixture::WrittenContent(2, 1));
+    EXPECT_FALSE(create->version_flag);
+}
+
 } // namespace
 } // namespace vc::test::copy_package_round_trip_test

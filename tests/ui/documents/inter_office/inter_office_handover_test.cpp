@@ -5,6 +5,7 @@
 // before it moves exactly the package's files into a folder of its copy
 // folder. Also the export dialog's list and choice, and the export modes.
 #include "inter_office_package_fixtures.h"
+#include "support/fifo_unblocker.h"
 #include "support/log_capture.h"
 #include "support/shell/fake_areas.h"
 #include "support/ui/handover_runtime.h"
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,8 @@ enum class PackageFault {
     NoPackageFile,
     DamagedPackageFile,
     VersionFileIsLink,
+    PackageFileIsFifo,
+    VersionFileIsFifo,
 };
 
 // The sending office's documents: a package of two documents with three
@@ -64,6 +68,8 @@ public:
     PackageFault fault = PackageFault::None;
     QString outside_file;
     std::atomic<int> last_mode{-1};
+    // The FIFO a case puts in a file's place, kept from hanging the test.
+    std::optional<FifoUnblocker> fifo;
 
     bool DoInterOfficeCopySend(std::uint32_t mode, const QString& folder, bool& done) override
     {
@@ -88,8 +94,15 @@ public:
             QFile::remove(first);
             QFile::link(outside_file, first);
         }
+        if (fault == PackageFault::VersionFileIsFifo) {
+            const QString first = folder + QString::fromStdString(package.GetVersionRelativePaths().front());
+            QFile::remove(first);
+            fifo.emplace(QFile::encodeName(first).toStdString());
+        }
         if (fault == PackageFault::DamagedPackageFile)
             WriteText(folder + "documents.dat", "\x01garbage");
+        else if (fault == PackageFault::PackageFileIsFifo)
+            fifo.emplace(QFile::encodeName(folder + "documents.dat").toStdString());
         else if (fault != PackageFault::NoPackageFile && !package.StoreToFile(path))
             return false;
         done = true;
@@ -280,6 +293,8 @@ TEST_F(InterOfficeHandoverTest, EveryRefusalMovesNothingAndTheSenderReportsTheTa
         {"no documents.dat", PackageFault::NoPackageFile, nullptr},
         {"damaged documents.dat", PackageFault::DamagedPackageFile, nullptr},
         {"named version file is a link", PackageFault::VersionFileIsLink, nullptr},
+        {"documents.dat a FIFO nobody writes to", PackageFault::PackageFileIsFifo, nullptr},
+        {"named version file a FIFO", PackageFault::VersionFileIsFifo, nullptr},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,6 +307,7 @@ TEST_F(InterOfficeHandoverTest, EveryRefusalMovesNothingAndTheSenderReportsTheTa
                                          : std::function<QString()>();
         north_prompter_.Answer(PromptAnswer::Ok);
         const std::size_t asked_before = north_prompter_.asked().size();
+        const LogCapture log;
 
         EXPECT_FALSE(Send());
         ASSERT_EQ(north_prompter_.asked().size(), asked_before + 1);
@@ -304,6 +320,10 @@ TEST_F(InterOfficeHandoverTest, EveryRefusalMovesNothingAndTheSenderReportsTheTa
         QFile untouched(outside);
         ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
         EXPECT_EQ(untouched.readAll(), QByteArray("outside"));
+        if (c.fault == PackageFault::PackageFileIsFifo)
+            EXPECT_TRUE(
+                log.contains_prefix("VellumcrestInterOfficeDocuments::LoadFromFile: open file failed - "));
+        north_documents_.fifo.reset();
     }
 }
 

@@ -6,6 +6,7 @@
 // With VC_WRITE_VECTORS=1 the known-answer file and the fuzz target's seeds
 // (fuzz/corpus/inter_office_package) are made again.
 #include "inter_office_package_fixtures.h"
+#include "support/fifo_unblocker.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace vc::test {
 namespace {
@@ -183,6 +185,45 @@ TEST(InterOfficePackage, LinksAndLockedFilesAreNeitherFollowedNorShared)
     EXPECT_FALSE(VellumcrestInterOfficeDocuments::LoadFromFile(folder.path().string(), loaded));
     ::close(held);
     EXPECT_EQ(ReadFile(folder / "documents.dat"), stored);
+}
+
+TEST(InterOfficePackage, APackageFileThatIsNoRegularFileIsRefusedWithoutWaitingAndStaysAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        bool fifo;
+        bool folder;
+    };
+    for (const Case& c : {Case{"a FIFO nobody writes to", true, false}, Case{"a folder", false, true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::filesystem::path path = folder / "documents.dat";
+        std::optional<FifoUnblocker> fifo;
+        if (c.fifo) {
+            fifo.emplace(path.string());
+            ASSERT_TRUE(fifo->made());
+        }
+        if (c.folder)
+            std::filesystem::create_directory(path);
+        LogCapture log;
+
+        std::unique_ptr<VellumcrestInterOfficeDocuments> loaded;
+        EXPECT_FALSE(VellumcrestInterOfficeDocuments::LoadFromFile(folder.path().string(), loaded));
+        EXPECT_FALSE(loaded);
+        // Refused as a file, not read as an empty or unreadable one.
+        EXPECT_TRUE(
+            log.contains_prefix("VellumcrestInterOfficeDocuments::LoadFromFile: open file failed - "));
+        EXPECT_FALSE(log.contains_prefix("VellumcrestInterOfficeDocuments::LoadFromFile: invalid package"));
+        EXPECT_FALSE(MakeTwoVersionPackage()->StoreToFile(folder.path().string()));
+        EXPECT_TRUE(log.contains_prefix("VellumcrestInterOfficeDocuments::StoreToFile: open file failed - "));
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(S_ISFIFO(after.st_mode), c.fifo);
+        EXPECT_EQ(S_ISDIR(after.st_mode), c.folder);
+    }
 }
 
 // A damaged or hostile "documents.dat", by name.

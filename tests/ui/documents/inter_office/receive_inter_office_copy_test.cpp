@@ -1,11 +1,17 @@
 // A package received from another office: its share lists cleaned to the
 // users valid here and written back, the wizard in its inter-office mode,
-// and what Cancel and a wizard closed from outside leave of the files.
+// what Cancel and a wizard closed from outside leave of the files, and
+// hostile packages taken through the reception and the job it starts.
 #include "copy_job_fixture.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
+#include "support/fifo_unblocker.h"
+#include "support/log_capture.h"
 #include "ui/documents/controller/doc_interface.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace vc::test::copy_job_fixture {
 namespace {
@@ -78,10 +84,14 @@ TEST_F(ReceiveInterOfficeCopyTest, CancelWipesThePackageWhileAWizardClosedFromOu
 
 TEST_F(ReceiveInterOfficeCopyTest, APackageThatCannotBeReadShowsItsBoxAndStays)
 {
+    // The FIFO of the last case, kept from hanging the test.
+    std::optional<FifoUnblocker> fifo;
     struct Case
     {
         const char* name;
         std::function<void(CopyJobFixture&)> write;
+        // The start of the trace-log line that says why; null: not checked.
+        const char* why = nullptr;
     };
     const std::vector<Case> cases{
         {"not a package",
@@ -94,6 +104,12 @@ TEST_F(ReceiveInterOfficeCopyTest, APackageThatCannotBeReadShowsItsBoxAndStays)
              package.Add(MakeEntry({{"..\\x", false, "Escapes"}}));
              ASSERT_TRUE(package.StoreToFile(f.PackageFolder().toStdString()));
          }},
+        {"documents.dat a FIFO nobody writes to",
+         [&fifo](CopyJobFixture& f) {
+             fifo.emplace((f.PackageFolder() + "documents.dat").toStdString());
+             ASSERT_TRUE(fifo->made());
+         },
+         "VellumcrestInterOfficeDocuments::LoadFromFile: open file failed - "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,12 +117,70 @@ TEST_F(ReceiveInterOfficeCopyTest, APackageThatCannotBeReadShowsItsBoxAndStays)
         ASSERT_TRUE(f.BeginImport());
         c.write(f);
         f.harness.prompter.Answer(PromptAnswer::Ok);
+        const LogCapture log;
 
         EXPECT_FALSE(f.doc.ReceiveInterOfficeCopy(f.PackageFolder()));
 
         EXPECT_EQ(f.PromptTexts(), std::vector<QString>{"Unable to load master copy file."});
         EXPECT_EQ(f.seen_mode, -1);
         EXPECT_FALSE(f.Wiped(f.PackageFolder() + "documents.dat"));
+        if (c.why != nullptr)
+            EXPECT_TRUE(log.contains_prefix(c.why));
+        fifo.reset();
+    }
+}
+
+TEST_F(ReceiveInterOfficeCopyTest, EntriesWithoutVersionsAreSkippedWithTheirReasonAndTheRestIsCopied)
+{
+    const QString no_versions = QStringLiteral("Copy error: bad document state (no versions), skipping");
+    struct Case
+    {
+        const char* name;
+        // The versions of each entry, in package order.
+        std::vector<int> versions;
+        // The steps that run after the reception (a type 52 step, or the
+        // upload of a create leaving the queue): each calls CopyNextFile.
+        int next_steps;
+        std::vector<int> queued;
+        std::vector<QString> creates;
+        std::size_t skipped;
+        bool finished;
+    };
+    const std::vector<Case> cases{
+        {"first", {0, 1}, 1, {52, 9}, {"Creating document: Plan 2006.doc (2 of 2)..."}, 1, false},
+        {"second", {1, 0}, 2, {9, 52}, {"Creating document: Plan 2006.doc (1 of 2)..."}, 1, true},
+        {"two before one to copy",
+         {0, 0, 2},
+         2,
+         {52, 52, 9},
+         {"Creating document: Plan 2006.doc (3 of 3)..."},
+         2,
+         false},
+        {"the only one", {0}, 1, {52}, {}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyJobFixture f;
+        ASSERT_TRUE(f.BeginImport());
+        auto package = std::make_unique<VellumcrestInterOfficeDocuments>();
+        std::uint32_t first_file = 1;
+        for (const int versions : c.versions) {
+            package->Add(Entry(versions, first_file));
+            first_file += static_cast<std::uint32_t>(versions);
+        }
+        f.WritePackage(*package);
+        f.complete = [](CreateWizInfo& info) { info.settings->folders = {"Target"}; };
+
+        EXPECT_TRUE(f.doc.ReceiveInterOfficeCopy(f.PackageFolder()));
+        for (int step = 0; step < c.next_steps; ++step)
+            f.doc.CopyNextFile(1, false);
+
+        EXPECT_EQ(f.QueuedTypes(), c.queued);
+        EXPECT_EQ(f.CreateTexts(), c.creates);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(f.Statuses().begin(), f.Statuses().end(), no_versions)),
+                  c.skipped);
+        EXPECT_EQ(f.HasJob(1), !c.finished);
+        EXPECT_EQ(f.HasStatus("Copy complete"), c.finished);
     }
 }
 
