@@ -3,6 +3,8 @@
 #include "engine/objects/audits/vellumcrest_audit_action.h"
 #include "engine/objects/sharing/vellumcrest_share_permissions.h"
 #include "engine/objects/stored/vellumcrest_object.h"
+#include "engine/objects/users/vellumcrest_user_source.h"
+#include "server/session/office_printable.h"
 #include "server/store/office_store.h"
 
 #include <algorithm>
@@ -104,6 +106,41 @@ bool edits_properties_in_place(action code, std::int32_t word, const vellumcrest
            change.unique_id().is_equal(stored.unique_id());
 }
 
+// Whether a share of the list holds every right.
+bool has_full_member(const vellumcrest_object_share_list& list)
+{
+    for (int i = 0; i < list.get_entry_count(); ++i)
+        if (permission::grants(list.get_entry(i).get_permissions(), permission::kMask))
+            return true;
+    return false;
+}
+
+bool has_action(const vellumcrest_object& change, action code)
+{
+    const auto& audits = change.audits();
+    return std::any_of(audits.begin(), audits.end(), [code](const auto& audit) {
+        return audit->get_action_code() == static_cast<std::uint32_t>(code);
+    });
+}
+
+// A list as the program makes one: its create and share-list actions
+// refuse a list without a member holding every right, and its editors
+// offer only the office's users. `where` leads the refusal.
+vc::Status check_made_share_list(const vellumcrest_object_share_list& list,
+                                 const vellumcrest_user_source& users, const char* function,
+                                 const std::string& where)
+{
+    for (int i = 0; i < list.get_entry_count(); ++i) {
+        const std::string& name = list.get_entry(i).get_name();
+        if (users.fetch_user(name) == nullptr)
+            return vc::refuse(function, where + "share list names " + printable(name) +
+                                            ", who is not a user of the office");
+    }
+    if (!has_full_member(list))
+        return vc::refuse(function, where + "a share list in which no member holds every right");
+    return vc::Status::ok();
+}
+
 } // namespace
 
 std::unique_ptr<vellumcrest_object> copy_for_members(const vellumcrest_object& object)
@@ -135,7 +172,8 @@ bool is_reader(const vellumcrest_object& object, const std::string& user)
     return std::find(readers.begin(), readers.end(), user) != readers.end();
 }
 
-vc::Status check_new_object(const vellumcrest_object& object, const std::string& requester)
+vc::Status check_new_object(const vellumcrest_object& object, const std::string& requester,
+                            const vellumcrest_user_source& users)
 {
     if (object.get_object_id() != 0)
         return vc::refuse(kNewObject, "a new object with an id");
@@ -154,6 +192,8 @@ vc::Status check_new_object(const vellumcrest_object& object, const std::string&
         return vc::refuse(kNewObject, "share list: " + status.reason());
     if (object_readers(object).empty())
         return vc::refuse(kNewObject, "a share list without readers");
+    if (vc::Status status = check_made_share_list(object.share_list(), users, kNewObject, ""); !status)
+        return status;
     if (vc::Status status = object.unique_id().check_well_formed(); !status)
         return vc::refuse(kNewObject, "unique id: " + status.reason());
     return vc::Status::ok();
@@ -198,6 +238,18 @@ vc::Status check_object_change(const vellumcrest_object& stored, const vellumcre
         else if (code == action::unlock || code == action::released_lock || code == action::override_lock)
             holder.clear();
     }
+    return vc::Status::ok();
+}
+
+vc::Status check_changed_share_list(const vellumcrest_object_share_list& before,
+                                    const vellumcrest_object& change, const vellumcrest_object& merged,
+                                    const vellumcrest_user_source& users)
+{
+    const std::string where = object_name(merged) + ": ";
+    if (has_action(change, action::modify_share_list))
+        return check_made_share_list(merged.share_list(), users, kChange, where);
+    if (has_full_member(before) && !has_full_member(merged.share_list()))
+        return vc::refuse(kChange, where + "a share list in which no member holds every right");
     return vc::Status::ok();
 }
 

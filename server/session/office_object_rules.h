@@ -11,6 +11,8 @@
 #include <vector>
 
 class vellumcrest_object;
+class vellumcrest_object_share_list;
+class vellumcrest_user_source;
 
 namespace vc::office {
 
@@ -25,9 +27,10 @@ bool is_reader(const vellumcrest_object& object, const std::string& user);
 
 // A new object as its creator sends it: no id yet; audits by the requester
 // only, the first a Create, then at most a Lock and Create Version; a share
-// list that is well formed and gives someone the read bit; a well-formed
-// unique id.
-vc::Status check_new_object(const vellumcrest_object& object, const std::string& requester);
+// list that is well formed, gives someone the read bit and is one the
+// program makes (see check_changed_share_list); a well-formed unique id.
+vc::Status check_new_object(const vellumcrest_object& object, const std::string& requester,
+                            const vellumcrest_user_source& users);
 
 // A change of the stored object: audits by the requester only, none a
 // Create, the first numbered after the stored newest ("object changed
@@ -38,6 +41,17 @@ vc::Status check_new_object(const vellumcrest_object& object, const std::string&
 // the edit-properties bits as well.
 vc::Status check_object_change(const vellumcrest_object& stored, const vellumcrest_object& change,
                                const std::string& requester);
+
+// The share list a change leaves, against the stored one (before). A list
+// the change gives the object (Modify Share List) is one the program makes:
+// every entry names a user of the office, whatever its rights (a name nobody
+// holds yet would hand its rights to whoever is added under it later), and
+// a member holds every right (without one nobody could change the list
+// again). A member who leaves may not take the last member with every right
+// with him; a list that held none before stays open to leaving.
+vc::Status check_changed_share_list(const vellumcrest_object_share_list& before,
+                                    const vellumcrest_object& change, const vellumcrest_object& merged,
+                                    const vellumcrest_user_source& users);
 
 // A change sent with the other object changes (request 60) holds no Upload
 // Version: a version's size, completion and checks reach the office only

@@ -137,7 +137,7 @@ vc::Status office_session::handle_create_objects(msg_cr_create_objects& request)
         if (request.objects[i] == nullptr)
             return refuse_request(request, vc::refuse(kFunction, position + "empty"));
         const vellumcrest_object& sent = *request.objects[i];
-        if (vc::Status status = check_new_object(sent, user_name_); !status)
+        if (vc::Status status = check_new_object(sent, user_name_, users); !status)
             return refuse_request(request, status);
         auto object = std::make_unique<vellumcrest_object>();
         bool versions_removed = false;
@@ -270,6 +270,7 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
             return refuse_request(request, status);
         change.set_audit_timestamps(audit_time);
         const std::vector<version_byte_state> versions_before = version_byte_states(object);
+        const vellumcrest_object_share_list list_before = object.share_list();
         bool versions_removed = false;
         if (vc::Status status = object.merge_served_change(*crypto_, users, change, versions_removed);
             !status)
@@ -284,6 +285,8 @@ vc::Status office_session::handle_modify_objects(msg_cr_modify_objects& request)
         if (object_readers(object).empty())
             return refuse_request(request, vc::refuse(kFunction, "object " + std::to_string(id) +
                                                                      ": a share list without readers"));
+        if (vc::Status status = check_changed_share_list(list_before, change, object, users); !status)
+            return refuse_request(request, status);
         if (change_sets_unique_id(change) && !request.skip_unique_id_check[i]) {
             if (vc::Status status = check_unique_id_unused(kFunction, object); !status)
                 return refuse_request(request, status);

@@ -71,11 +71,11 @@ vc::Status office_session::handle_manage_users(msg_cr_manage_users& request)
         return refuse_request(request, vc::refuse(kFunction, "no users or no log object"));
     // The log is a new shared object like any other: checked and built from
     // the sent change as a creation is.
-    if (vc::Status status = check_new_object(*request.log_object, user_name_); !status)
-        return refuse_request(request, vc::refuse(kFunction, "log object: " + status.reason()));
     auto built_log = std::make_unique<vellumcrest_object>();
     {
         store_user_source signers(store_);
+        if (vc::Status status = check_new_object(*request.log_object, user_name_, signers); !status)
+            return refuse_request(request, vc::refuse(kFunction, "log object: " + status.reason()));
         bool versions_removed = false;
         if (vc::Status status =
                 built_log->merge_served_change(*crypto_, signers, *request.log_object, versions_removed);

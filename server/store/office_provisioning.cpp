@@ -452,6 +452,11 @@ int run_serve(const parsed_command& command, provisioning_streams streams)
 int run_office_command(const std::vector<std::string>& args, provisioning_streams streams,
                        vellumcrest_crypto_manager* crypto)
 {
+    // Asking for the usage is no mistake: it goes to the output and succeeds.
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        streams.out << kUsage;
+        return output_written(streams.out) ? 0 : unwritten(streams.err, "");
+    }
     parsed_command command;
     std::string error;
     if (!parse_command(args, command, error)) {

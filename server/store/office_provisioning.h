@@ -4,7 +4,8 @@
 // (without the program name), reads a pass phrase from `in` where it needs
 // one, writes what it did to `out` and errors to `err`, and returns the exit
 // code: 0 on success, 1 for a refused command (missing or foreign store,
-// name taken, ...), 2 for a bad command line.
+// name taken, ...), 2 for a bad command line. `--help` (or `-h`) alone
+// writes the usage to `out` and returns 0.
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -1,11 +1,12 @@
 // The vellumcrest-office commands, run in process: a round trip from init to
-// list-users, and every refusal with its exit code and message.
+// list-users, every refusal with its exit code and message, and the usage.
 #include "engine/crypto/manager/vellumcrest_crypto_manager.h"
 #include "office_store_fixtures.h"
 #include "server/store/office_provisioning.h"
 #include "server/store/office_store_folder.h"
 #include "server/store/sqlite_handles.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -197,6 +198,43 @@ TEST_F(ProvisioningTest, ResetPassphraseGivesANeverLoggedInUserAFreshTemporaryOn
             user->hashed_passphrase().validate(session_.crypto, ObfuscatedString(login.passphrase.c_str())),
             login.opens);
     }
+}
+
+// Asking for the usage is no mistake: it goes to the output, nothing goes
+// to the errors, and nothing is made.
+TEST_F(ProvisioningTest, HelpPrintsTheUsageAndSucceeds)
+{
+    for (const char* ask : {"--help", "-h"}) {
+        SCOPED_TRACE(ask);
+        const command_result result = run({ask});
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out.rfind("usage:\n", 0), 0u) << result.out;
+        EXPECT_NE(result.out.find("  vellumcrest-office init --store DIR --office NAME [--start-again]\n"),
+                  std::string::npos)
+            << result.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(store_folder()));
+}
+
+// The README's "Run a local office" shows init's command line as the usage
+// does, --start-again included, and says how to see the usage.
+TEST_F(ProvisioningTest, TheReadmeShowsInitAsTheUsageDoes)
+{
+    std::ifstream file(vc::test::source_dir() / "README.md");
+    ASSERT_TRUE(file) << "README.md not found under " << vc::test::source_dir();
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string readme = text.str();
+    const auto section = readme.find("## Run a local office\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::string run_a_local_office =
+        readme.substr(section, readme.find("\n## ", section + 1) - section);
+
+    const std::string init =
+        "vellumcrest-office init" + line_after(run({"--help"}).out, "vellumcrest-office init");
+    EXPECT_NE(run_a_local_office.find("    " + init + "\n"), std::string::npos) << init;
+    EXPECT_NE(run_a_local_office.find("vellumcrest-office --help"), std::string::npos);
 }
 
 TEST_F(ProvisioningTest, RefusalsExitNonZeroWithAClearMessage)

@@ -188,6 +188,24 @@ TEST_F(OfficeOfficers, TheLogIsCheckedAsANewObjectAndNothingIsManagedWithoutIt)
              return log;
          },
          "without readers"},
+        // As a modified client signs them: a list the program never makes.
+        {"a log nobody manages",
+         [](OfficeOfficers& t) {
+             auto log = t.log_object(*t.alice_, {{"alice", permission::kManager}});
+             vc::test::make_share_list(1, {{"alice", permission::kAuthor}}).copy(log->share_list());
+             log->sign_share_list(t.keys_.crypto, *t.alice_);
+             return log;
+         },
+         "no member holds every right"},
+        {"a log naming someone who is no user",
+         [](OfficeOfficers& t) {
+             auto log = t.log_object(*t.alice_, {{"alice", permission::kManager}});
+             vc::test::make_share_list(1, {{"alice", permission::kManager}, {"nina", permission::kDelete}})
+                 .copy(log->share_list());
+             log->sign_share_list(t.keys_.crypto, *t.alice_);
+             return log;
+         },
+         "nina, who is not a user of the office"},
         {"a log whose Create does not begin a trail",
          [](OfficeOfficers& t) {
              auto log = t.log_object(*t.alice_, {{"alice", permission::kManager}});
