@@ -173,10 +173,13 @@ bool CDocInterface::CopyJobRun::Next(bool resume)
     // The folder and the position come from the stored state, which can be
     // damaged: a job without its folder cannot go on, and is dropped (with
     // no folder, there are no package files to wipe).
-    if (folder_.empty() || (d_ < 0 && v_ >= 0)) {
+    // Versions count from 0, and -1 stands before an entry's first one.
+    if (folder_.empty() || (d_ < 0 && v_ >= 0) || v_ < -1) {
         LogMessageFormat("%s: copy job %lld was stored %s, dropped", kCopyNextFile,
                          static_cast<long long>(job_id_),
-                         folder_.empty() ? "without its package folder" : "at a version of no document");
+                         folder_.empty() ? "without its package folder"
+                         : v_ < -1       ? "at a version before the first"
+                                         : "at a version of no document");
         doc_.state_->RemoveCopyJob(job_id_);
         return false;
     }

@@ -414,6 +414,12 @@ TEST_F(CopyNextFileTest, AResumedJobStoredWithoutItsFolderOrAtNoDocumentIsDroppe
          0,
          {PromptAnswer::Yes},
          "CDocInterface::CopyNextFile: copy job 1 was stored at a version of no document, dropped"},
+        {"a version before the first",
+         true,
+         0,
+         -2,
+         {PromptAnswer::Yes},
+         "CDocInterface::CopyNextFile: copy job 1 was stored at a version before the first, dropped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
