@@ -1,6 +1,7 @@
 // The restoration of what the last session left unfinished: read-only
 // copies brought in line with their documents (renamed, or wiped when the
-// document went or was checked out meanwhile), checked-out copies whose
+// document went or was checked out meanwhile, after a question when the user
+// made one writable and changed it), checked-out copies whose
 // lock was lost, and the uploads, batch imports, copy jobs and downloads
 // the user may resume. After every question the session must still be up.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
@@ -91,10 +92,13 @@ bool CDocInterface::RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids
     std::vector<std::int64_t> ids;
     std::vector<std::string> paths;
     state_->GetWorkFiles(false, ids, &paths);
+    // The entries of the copies that go stay until the copies are sorted
+    // out: the change check reads what was recorded when each was written.
+    std::vector<std::int64_t> doomed_ids;
     QStringList doomed;
     const auto drop = [&](std::int64_t id, const std::string& path) {
+        doomed_ids.push_back(id);
         doomed.append(QString::fromStdString(path));
-        state_->RemoveWork(id);
         changed_ids.push_back(id);
     };
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -146,8 +150,15 @@ bool CDocInterface::RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids
             return false;
         drop(id, path);
     }
-    if (!doomed.isEmpty())
-        ports_.folders.DeleteFilesSecurely(doomed, false);
+    if (doomed_ids.empty())
+        return true;
+    // A copy the user made writable and changed (of a document someone
+    // deleted meanwhile, say) is theirs to keep or drop.
+    QStringList wipe;
+    if (!ReleaseViewingCopies(doomed_ids, doomed, false, wipe))
+        return false;
+    if (!wipe.isEmpty())
+        ports_.folders.DeleteFilesSecurely(wipe, false);
     return true;
 }
 

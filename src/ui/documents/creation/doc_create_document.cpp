@@ -1,7 +1,9 @@
 // The New commands: the wizard makes the new file (from the document type's
 // template or empty), which then moves to the document's working path and is
 // created there, so that the new document starts out as the user's work file.
+// A file already at that path is never replaced: New stops and says so.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/creation/create_wiz_run.h"
@@ -17,9 +19,9 @@
 
 namespace {
 
-const char* const kNotRemovedBox =
-    "Unable to create new document because the following file already exists on "
-    "disk and could not be removed:\n\n";
+const char* const kUsersFileBox =
+    "Unable to create new document because the following file already exists on disk:\n\n%1\n\n"
+    "The file has been left as it is. Rename or move it, or give the new document another name.";
 const char* const kNoFolderBox =
     "Unable to create new document because the work directory could not be created.";
 const char* const kNotMovedBox =
@@ -93,9 +95,12 @@ bool CDocInterface::CreateDocWizard(const QString& proposed_name, const QString&
     // so nothing there may be wiped for it.
     if (IsNameOfExistingDocument(run.settings, path))
         return give_up(QString::fromLatin1(kNameTakenBox));
-    if (!ports_.folders.SecureDeleteFile(path, false)) {
-        LogMessageFormat("CDocInterface::CreateDocWizard - DoSecureDelete failed, GetLastError = %d", errno);
-        return give_up(QString::fromLatin1(kNotRemovedBox) + path);
+    // No entry names the path, so nothing there was written by this program:
+    // it is a file the user saved under the new document's name (which
+    // the detection of new work files offers them as their own). It stays.
+    if (FileExists(path.toStdString())) {
+        LogMessage("CDocInterface::CreateDocWizard - a file of the user's lies at the working path");
+        return give_up(QString::fromLatin1(kUsersFileBox).arg(path));
     }
     const QString folder = path.left(std::max<qsizetype>(path.lastIndexOf('/'), 0));
     if (!CreateDirectoryTree(folder.toStdString())) {

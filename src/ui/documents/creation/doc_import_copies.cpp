@@ -1,10 +1,12 @@
 // A temporary folder of copies (what the Copy command exported) imported
 // again: each copy moves to its working path under a name that neither an
-// existing document nor an earlier copy of this run holds, and the moved
-// files are imported as work files. Every move refuses to replace a file,
-// and a working path that a work or upload entry names is refused; after a
-// failure the copies already moved into the work folder are wiped.
+// existing document, an earlier copy of this run nor a file on disk holds,
+// and the moved files are imported as work files. Every move refuses to
+// replace a file, and a working path that a work or upload entry names is
+// refused; after a failure the copies already moved into the work folder are
+// wiped. Nothing else in the work folder is ever wiped here.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "ui/components/shell/folder_files.h"
 #include "ui/documents/controller/doc_interface.h"
@@ -26,10 +28,6 @@ namespace {
 const char* const kCopyNotRenamedLog = "CDocInterface::ImportDirectory - MoveFile failed, GetLastError = %d";
 const char* const kCopyNotRenamedBox =
     "Unable to import new files because one of the files could not be moved renamed.";
-const char* const kCopyNotRemovedLog =
-    "CDocInterface::ImportDirectory - DoSecureDelete failed, GetLastError = %d";
-const char* const kCopyNotRemovedBox = "Unable to import new files because the following file already exists "
-                                       "on disk and could not be removed:\n\n";
 const char* const kCopyNoFolderLog =
     "CDocInterface::ImportDirectory - BuildRestrictedDirectoryStructure failed, GetLastError = %d";
 const char* const kCopyNoFolderBox =
@@ -129,15 +127,21 @@ bool CDocInterface::ImportTemporaryCopies(const QString& directory, CreateWizRun
                 !ports_.engine.fetch_matching_object_unique_id(unique_id, existing))
                 return fail(nullptr, 0, QString());
             working_path = work_folder + relative;
-            if (existing == 0 && !used.contains(working_path))
+            // A file there that no entry names was not written by this
+            // program (the user saved it under this name, say): it keeps
+            // its place, as one of theirs, and the copy takes the next name.
+            const bool users_file =
+                !IsWorkOrUploadPath(working_path) && FileExists(working_path.toStdString());
+            if (existing == 0 && !used.contains(working_path) && !users_file)
                 break;
             candidate = CopyFolderOf(candidate) + QLatin1Char('/') +
                         NextCopyName(CopyFileName(candidate), CopyFileName(listed_path));
         }
 
-        // A file there may be another document's work file (its old name
+        // The path may name another document's work file (its old name
         // after a rename, checked out with unsaved edits) or an upload's
-        // source: it is not this import's to wipe.
+        // source, even while no file is there: a copy there would pass for
+        // that file, so the import stops.
         if (IsWorkOrUploadPath(working_path))
             return fail(nullptr, 0, QString::fromLatin1(kNameTakenBox));
         if (candidate != listed_path) {
@@ -145,8 +149,6 @@ bool CDocInterface::ImportTemporaryCopies(const QString& directory, CreateWizRun
                 error != 0)
                 return fail(kCopyNotRenamedLog, error, QString::fromLatin1(kCopyNotRenamedBox));
         }
-        if (!ports_.folders.SecureDeleteFile(working_path, false))
-            return fail(kCopyNotRemovedLog, errno, QString::fromLatin1(kCopyNotRemovedBox) + working_path);
         if (!CreateDirectoryTree(CopyFolderOf(working_path).toStdString()))
             return fail(kCopyNoFolderLog, errno, QString::fromLatin1(kCopyNoFolderBox));
         if (const int error = vc::shell::RenameNoReplace(candidate.toStdString(), working_path.toStdString());

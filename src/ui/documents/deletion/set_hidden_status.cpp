@@ -75,7 +75,7 @@ bool CDocInterface::SetHiddenStatus(bool hidden, const std::vector<std::int64_t>
                     }
                 }
             }
-            // Only a read-only copy goes with the mark: a checked-out work
+            // Only a viewing copy goes with the mark: a checked-out work
             // file (a document marked elsewhere while edited here) holds the
             // user's edits and keeps its file and its record.
             std::uint32_t version = 0;
@@ -101,8 +101,14 @@ bool CDocInterface::SetHiddenStatus(bool hidden, const std::vector<std::int64_t>
     std::reverse(changes.begin(), changes.end());
 
     if (!wiped_files.isEmpty()) {
-        ports_.folders.DeleteFilesSecurely(wiped_files, false);
-        state.RemoveWork(wiped_ids);
+        // A copy the user changed is asked about; Cancel ends the command
+        // before anything is wiped or queued. A copy kept is the user's own
+        // file now, no longer the document's.
+        QStringList wipe;
+        if (!ReleaseViewingCopies(wiped_ids, wiped_files, true, wipe))
+            return false;
+        if (!wipe.isEmpty())
+            ports_.folders.DeleteFilesSecurely(wipe, false);
         state.Store();
         DisplayDocument(wiped_ids);
     }

@@ -9,23 +9,40 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr const char* kIsWorkFileChanged = "CDocState::IsWorkFileChanged";
 
-// A file that cannot be opened (deleted, permissions changed) is outside the
-// program's control: it is reported changed without being read.
+// A file that cannot be opened (deleted, permissions changed), or that is no
+// regular file any more (a pipe put in its place), is outside the program's
+// control: it is reported changed without being read. O_NONBLOCK keeps a pipe
+// from holding the window's thread at the open.
 vc::platform::File OpenForCheck(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    vc::platform::File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.is_open()) {
+        LogMessageFormat("%s: open file failed - %s: %s", kIsWorkFileChanged, path.c_str(),
+                         std::strerror(errno));
+        return file;
+    }
+    struct stat status
+    {
+    };
+    if (::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        LogMessageFormat("%s: not a regular file - %s", kIsWorkFileChanged, path.c_str());
+        return vc::platform::File();
+    }
+    // The checker's reads expect a blocking descriptor.
+    const int flags = ::fcntl(file.fd(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         LogMessageFormat("%s: open file failed - %s: %s", kIsWorkFileChanged, path.c_str(),
                          std::strerror(errno));
         return vc::platform::File();
     }
-    static_cast<void>(::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL));
-    return vc::platform::File(fd);
+    static_cast<void>(::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL));
+    return file;
 }
 
 } // namespace

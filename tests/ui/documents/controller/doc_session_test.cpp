@@ -4,6 +4,7 @@
 // local folders and the real local state dialog offscreen.
 #include "doc_session_fixture.h"
 
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "support/file_holder.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
@@ -417,6 +418,7 @@ TEST(DocSessionRestore, ReadOnlyCopies)
         ASSERT_TRUE(f.doc.Start({}));
         const QString path = f.WorkFolder() + "view.txt";
         WriteBytes(path, "read-only copy");
+        ASSERT_TRUE(SetFileReadOnly(path.toStdString(), true));
         f.KnowDocument(7, "view.txt", false);
         f.doc.GetStateObject().AddWork(7, 1, false, path.toStdString(), {});
         c.meanwhile(f, path);

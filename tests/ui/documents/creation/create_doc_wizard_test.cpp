@@ -1,6 +1,8 @@
 // The New command: the wizard's file moves to the document's working path
-// and is created there; what lies at the path, and each local failure.
+// and is created there; what lies at the path (never wiped), and each local
+// failure.
 #include "create_fixture.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "support/log_capture.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -67,18 +69,75 @@ TEST(CreateDocWizard, TheWizardsFileBecomesTheNewDocumentsWorkFile)
     EXPECT_EQ(version->ReceiptRequested, 1u);
 }
 
-TEST(CreateDocWizard, AStrayFileAtThePathIsWipedFirst)
+// A file at the new document's working path that no entry names is one the
+// user saved there: New stops and says so, the file stays as it was, and the
+// detection of new work files still offers it as the user's own.
+TEST(CreateDocWizard, AUsersFileAtThePathStaysAndNewStops)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    };
+    const Case cases[] = {
+        {"a file saved under the name", [](const QString& path) { WriteBytes(path, "my own plan"); }},
+        {"a read-only file",
+         [](const QString& path) {
+             WriteBytes(path, "my own plan");
+             ASSERT_TRUE(SetFileReadOnly(path.toStdString(), true));
+         }},
+        {"a link to nowhere",
+         [](const QString& path) {
+             ASSERT_EQ(::symlink("/nonexistent/plan", path.toUtf8().constData()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateFixture f;
+        ASSERT_TRUE(f.Begin());
+        f.NewDocumentWizard("Plan.txt", "new text");
+        ASSERT_TRUE(QDir().mkpath(f.WorkFolder() + "Projects"));
+        const QString path = f.ProjectsPath("Plan.txt");
+        c.make(path);
+        const QFileInfo before(path);
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+
+        EXPECT_FALSE(f.doc.CreateDocWizard("Plan.txt", QString()));
+        EXPECT_EQ(f.PromptTexts(),
+                  std::vector<QString>{"Unable to create new document because the following file already "
+                                       "exists on disk:\n\n" +
+                                       path +
+                                       "\n\nThe file has been left as it is. Rename or move it, or give the "
+                                       "new document another name."});
+        EXPECT_FALSE(f.Wiped(path));
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        if (!before.isSymLink()) {
+            EXPECT_EQ(ReadBytes(path), "my own plan");
+        }
+        EXPECT_TRUE(f.Queue().IsEmpty());
+        std::vector<std::int64_t> batches;
+        f.doc.GetStateObject().GetFileIteratorIDs(batches);
+        EXPECT_TRUE(batches.empty());
+    }
+}
+
+TEST(CreateDocWizard, TheUsersFileItKeptIsOfferedAsANewWorkFile)
 {
     CreateFixture f;
     ASSERT_TRUE(f.Begin());
     f.NewDocumentWizard("Plan.txt", "new text");
     ASSERT_TRUE(QDir().mkpath(f.WorkFolder() + "Projects"));
-    WriteBytes(f.ProjectsPath("Plan.txt"), "stray");
+    const QString path = f.ProjectsPath("Plan.txt");
+    WriteBytes(path, "my own plan");
+    f.harness.prompter.Answer(PromptAnswer::Ok);
+    ASSERT_FALSE(f.doc.CreateDocWizard("Plan.txt", QString()));
 
-    ASSERT_TRUE(f.doc.CreateDocWizard("Plan.txt", QString()));
-    EXPECT_TRUE(f.Wiped(f.ProjectsPath("Plan.txt")));
-    EXPECT_EQ(ReadBytes(f.ProjectsPath("Plan.txt")), "new text");
-    EXPECT_EQ(f.QueuedTypes(), std::vector<int>{9});
+    // The menu command: the prompt is cancelled.
+    EXPECT_FALSE(f.doc.DetectNewWorkFiles(false, true));
+    ASSERT_EQ(f.dialogs.detect_prompts.size(), 1u);
+    EXPECT_EQ(f.dialogs.detect_prompts[0].paths, QStringList{path});
+    EXPECT_EQ(ReadBytes(path), "my own plan");
 }
 
 TEST(CreateDocWizard, AnExistingDocumentsFileIsLeftAlone)
@@ -129,22 +188,22 @@ struct LocalFailure
 TEST(CreateDocWizard, EachFailureBoxStillSendsTheKeySignatures)
 {
     const LocalFailure failures[] = {
-        {"the old file stays",
+        {"a file of the user's is in the way",
          [](CreateFixture& f) {
              QDir().mkpath(f.WorkFolder() + "Projects");
              WriteBytes(f.ProjectsPath("Plan.txt"), "old");
-             f.harness.secure_deleter.unmovable.insert(f.ProjectsPath("Plan.txt"));
          },
-         "", "CDocInterface::CreateDocWizard - DoSecureDelete failed"},
+         "", "CDocInterface::CreateDocWizard - a file of the user's lies at the working path"},
         {"the work folder cannot be made",
          [](CreateFixture& f) {
-             // The stray file's wipe is where the work folder turns into a file.
-             QDir().mkpath(f.WorkFolder() + "Projects");
-             WriteBytes(f.ProjectsPath("Plan.txt"), "old");
-             f.harness.secure_deleter.after_enqueue = [&f](const QString&) {
+             // The name's check is where the work folder turns into a file.
+             const auto answer = f.harness.engine.script.matching_object;
+             f.harness.engine.script.matching_object = [&f, answer](const std::vector<std::string>& parts,
+                                                                    std::int64_t& id) {
                  const QString work = f.WorkFolder();
                  QDir(work).removeRecursively();
                  WriteBytes(work.chopped(1), "not a folder");
+                 return answer(parts, id);
              };
          },
          "Unable to create new document because the work directory could not be created.",
@@ -184,9 +243,10 @@ TEST(CreateDocWizard, EachFailureBoxStillSendsTheKeySignatures)
         EXPECT_FALSE(f.doc.CreateDocWizard("Plan.txt", QString()));
         const QString box =
             failure.box.isEmpty()
-                ? "Unable to create new document because the following file already exists on disk "
-                  "and could not be removed:\n\n" +
-                      f.ProjectsPath("Plan.txt")
+                ? "Unable to create new document because the following file already exists on disk:\n\n" +
+                      f.ProjectsPath("Plan.txt") +
+                      "\n\nThe file has been left as it is. Rename or move it, or give the new document "
+                      "another name."
                 : failure.box;
         EXPECT_EQ(f.PromptTexts(), std::vector<QString>{box});
         if (failure.log_prefix != nullptr) {

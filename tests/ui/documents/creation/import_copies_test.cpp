@@ -1,6 +1,7 @@
 // Copies in the temporary folder come back as work files: names that
-// collide become "Copy of" names, and every failure wipes the copies
-// already moved into the work folder.
+// collide (with a document, another copy or a file of the user's) become
+// "Copy of" names, and every failure wipes the copies already moved into the
+// work folder, never anything else.
 #include "import_fixture.h"
 #include "support/log_capture.h"
 
@@ -146,6 +147,51 @@ TEST(ImportCopies, AWorkingPathThatAnEntryNamesIsRefusedAndItsFileStays)
     }
 }
 
+// A file at a copy's working path that no entry names is one the user saved
+// there (by Save As, say): it keeps its place and content, the copy takes the
+// next free name, and the detection of new work files offers the user's file,
+// not the copy.
+TEST(ImportCopies, AUsersFileAtTheWorkingPathKeepsItsPlaceAndTheCopyTakesTheNextName)
+{
+    struct Case
+    {
+        const char* name;
+        // A document of the copy's own name exists.
+        bool document_exists;
+        const char* users_file;
+        const char* copy_lands_at;
+    };
+    const Case cases[] = {
+        {"at the copy's own name", false, "Report.doc", "Copy of Report.doc"},
+        {"at the first copy name", true, "Copy of Report.doc", "Copy (2) of Report.doc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        ASSERT_TRUE(f.BeginImport());
+        f.ImportWizard(false);
+        const QString folder = MakeCopies(f, {"Report.doc"});
+        if (c.document_exists)
+            f.Exists("report.doc", 40);
+        const QString work = f.WorkFolder() + "Projects/";
+        const QString users = work + c.users_file;
+        doc_session_fixture::WriteBytes(users, "saved by the user");
+
+        ASSERT_TRUE(f.doc.ImportDirectory(folder, "Vellumcrest - Copy Documents"));
+        EXPECT_TRUE(f.PromptTexts().empty());
+        EXPECT_FALSE(f.Wiped(users));
+        EXPECT_EQ(doc_session_fixture::ReadBytes(users), "saved by the user");
+        EXPECT_EQ(doc_session_fixture::ReadBytes(work + c.copy_lands_at), "Report.doc");
+        ASSERT_NE(f.CreatedHeader(0), nullptr);
+        EXPECT_EQ(f.CreatedHeader(0)->GetDocumentName(), c.copy_lands_at);
+
+        // The menu command: the prompt is cancelled.
+        EXPECT_FALSE(f.doc.DetectNewWorkFiles(false, true));
+        ASSERT_EQ(f.dialogs.detect_prompts.size(), 1u);
+        EXPECT_EQ(f.dialogs.detect_prompts[0].paths, QStringList{users});
+    }
+}
+
 struct CopyFailure
 {
     const char* label;
@@ -167,12 +213,6 @@ TEST(ImportCopies, EachFailureWipesTheCopiesAlreadyMoved)
          },
          "Unable to import new files because one of the files could not be moved renamed.",
          "CDocInterface::ImportDirectory - MoveFile failed"},
-        {"a file in the way stays",
-         [](ImportFixture& f, const std::vector<std::string>&, const QString&, const QString& working) {
-             doc_session_fixture::WriteBytes(working, "in the way");
-             f.harness.secure_deleter.unmovable.insert(working);
-         },
-         "", "CDocInterface::ImportDirectory - DoSecureDelete failed"},
         {"the work directory cannot be made",
          [](ImportFixture&, const std::vector<std::string>&, const QString&, const QString& working) {
              // The copy's folder would go below a file.
@@ -211,11 +251,7 @@ TEST(ImportCopies, EachFailureWipesTheCopiesAlreadyMoved)
         f.harness.prompter.Answer(PromptAnswer::Ok);
 
         EXPECT_FALSE(f.doc.ImportDirectory(folder, QString()));
-        const QString box = failure.box.isEmpty() ? "Unable to import new files because the following file "
-                                                    "already exists on disk and could not be removed:\n\n" +
-                                                        second_working
-                                                  : failure.box;
-        EXPECT_EQ(f.PromptTexts(), std::vector<QString>{box});
+        EXPECT_EQ(f.PromptTexts(), std::vector<QString>{failure.box});
         EXPECT_TRUE(log.contains_prefix(failure.log_prefix));
         // The first copy had reached the work folder: it is wiped.
         const QString first_working =

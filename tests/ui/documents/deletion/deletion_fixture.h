@@ -5,6 +5,7 @@
 // requests the commands queued.
 #include "../../shell/filter_tree/filter_tree_fixture.h"
 #include "../commands/commands_fixture.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "ui/documents/model/document_private_data.h"
 #include "ui/documents/model/document_private_data_changes.h"
 #include "ui/documents/prompts/prompt_results.h"
@@ -80,11 +81,14 @@ public:
         if (spec.may_delete)
             harness.engine.script.permissions.insert({"can_delete_object", id});
     }
-    // A work file with its record: checked out (writable) or a read-only copy.
+    // A work file with its record: checked out (writable) or a read-only
+    // viewing copy, as the program writes them.
     QString WorkFile(std::int64_t id, const QString& name, bool checked_out, const QByteArray& content)
     {
         const QString path = WorkFolder() + name;
         WriteBytes(path, content);
+        if (!checked_out)
+            SetFileReadOnly(path.toStdString(), true);
         doc.GetStateObject().AddWork(id, 2, checked_out, path.toStdString(), {2});
         return path;
     }

@@ -2,12 +2,19 @@
 
 #include "support/share_list_samples.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vc::test::doc_state_fixture {
 
 std::string FakeWorkFileChecker::ReadAll(int descriptor)
 {
+    // A pipe handed over would hold the test at its first read.
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return "(not a regular file)";
     std::string content;
     char block[256];
     for (;;) {

@@ -12,6 +12,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vc::test::doc_state_work_check_test {
 namespace {
 
@@ -151,6 +155,30 @@ TEST(DocStateWorkCheck, AWorkFileDeletedBeforeItsOpenIsReportedChangedWithoutRea
     EXPECT_EQ(changed, (std::vector<bool>{true, false}));
     ASSERT_EQ(bench.checker.seen.size(), 1u);
     EXPECT_EQ(bench.checker.seen[0].object_id, 2);
+}
+
+// A pipe the user put where a work file was: reported changed without being
+// handed to the checker, and the open does not wait for a writer. (The test
+// holds one end open, so that an open that waited would not hang it.)
+TEST(DocStateWorkCheck, APipeInAWorkFilesPlaceIsReportedChangedWithoutReading)
+{
+    WorkFilesBench bench;
+    const std::string path = bench.folders.work + "one.txt";
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    const int held = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    LogCapture log;
+
+    std::vector<bool> changed;
+    bool cancelled = true;
+    bench.state.CheckWorkFilesChanged({1, 2}, changed, cancelled);
+    ::close(held);
+    EXPECT_EQ(changed, (std::vector<bool>{true, false}));
+    ASSERT_EQ(bench.checker.seen.size(), 1u);
+    EXPECT_EQ(bench.checker.seen[0].object_id, 2);
+    EXPECT_EQ(bench.Checksums(1), (std::vector<std::uint32_t>{0, 5, 111})) << "not examined, not emptied";
+    EXPECT_TRUE(log.contains_prefix("CDocState::IsWorkFileChanged: not a regular file"));
 }
 
 } // namespace
