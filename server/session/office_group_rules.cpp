@@ -38,12 +38,8 @@ vc::Status check_share_groups_content(const vellumcrest_share_groups& groups,
     std::set<std::string> names;
     for (const auto& group : groups.get_share_groups()) {
         const std::string& name = group->get_name();
-        if (name.empty())
-            return vc::refuse(kFunction, "a share group without a name");
-        if (vc::users::contains_control_character(name))
-            return vc::refuse(kFunction, "a share group name with a control character");
-        if (!vc::users::is_valid_utf8(name))
-            return vc::refuse(kFunction, "a share group name that is not UTF-8");
+        if (std::string refusal = vc::users::share_group_name_refusal(name); !refusal.empty())
+            return vc::refuse(kFunction, refusal);
         if (!names.insert(name).second)
             return vc::refuse(kFunction, "share group " + name + " is named twice");
         if (vc::Status status = check_members(*group, users); !status)

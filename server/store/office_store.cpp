@@ -3,6 +3,7 @@
 #include "server/store/office_store.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/objects/users/vellumcrest_user_name_rules.h"
 #include "server/store/office_schema.h"
 #include "server/store/office_serving_lock.h"
 #include "server/store/office_store_folder.h"
@@ -90,11 +91,7 @@ void remove_store_files(const std::filesystem::path& file)
 
 std::string fold_name(std::string_view name)
 {
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
+    return vc::users::fold_user_name(name);
 }
 
 std::int64_t audit_time_now()

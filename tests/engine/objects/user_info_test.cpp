@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 using namespace vc::test;
 
 namespace {
@@ -177,6 +179,26 @@ TEST(UserInfo, UsersToSendAreMovedOutLastFirst)
     EXPECT_EQ(snapshot.lookup("d"), snapshot.get_users()[1].get());
     EXPECT_EQ(snapshot.lookup("b"), nullptr);
     EXPECT_TRUE(snapshot.extract_users_by_state().empty());
+}
+
+// The office keys users by an ASCII fold and never frees a name; a user made
+// and removed again before anything was sent never reached it.
+TEST(UserInfo, TakenNamesAreFoldedAndLeaveOutUsersCreatedThenDeleted)
+{
+    vellumcrest_user_info snapshot;
+    const std::pair<const char*, std::int32_t> users[] = {
+        {"Bob", vellumcrest_user::kUnchanged},
+        {"DORA", vellumcrest_user::kCreated},
+        {"\xC3\x89mile", vellumcrest_user::kModified},
+        {"Zoe", vellumcrest_user::kCreatedThenDeleted},
+    };
+    for (const auto& [name, state] : users) {
+        auto made = user(name);
+        made->management_state = state;
+        snapshot.add(std::move(made));
+    }
+    const std::unordered_set<std::string> expected = {"bob", "dora", "\xC3\x89mile"};
+    EXPECT_EQ(snapshot.taken_user_names(), expected);
 }
 
 TEST(UserInfo, OtherTrustedUsersAreThoseNotUntrusted)

@@ -1,6 +1,7 @@
 #include "engine/objects/users/vellumcrest_user_info.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "engine/objects/users/vellumcrest_user_name_rules.h"
 
 #include <utility>
 
@@ -65,6 +66,15 @@ const vellumcrest_user* vellumcrest_user_info::lookup(const std::string& name, b
 vellumcrest_user* vellumcrest_user_info::lookup(const std::string& name, bool must_exist)
 {
     return const_cast<vellumcrest_user*>(std::as_const(*this).lookup(name, must_exist));
+}
+
+std::unordered_set<std::string> vellumcrest_user_info::taken_user_names() const
+{
+    std::unordered_set<std::string> taken;
+    for (const auto& user : users_)
+        if (user->management_state != vellumcrest_user::kCreatedThenDeleted)
+            taken.insert(vc::users::fold_user_name(user->get_username()));
+    return taken;
 }
 
 std::int32_t vellumcrest_user_info::trust_level_of(const std::string& name) const

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class vellumcrest_object_share_list;
@@ -42,6 +43,12 @@ public:
     // The copy of that name; null when absent, or fatal when must_exist.
     vellumcrest_user* lookup(const std::string& name, bool must_exist = false);
     const vellumcrest_user* lookup(const std::string& name, bool must_exist = false) const;
+
+    // The user names the office counts as taken, folded as it keys them
+    // (vc::users::fold_user_name). It never frees a name, so every user of
+    // the snapshot counts but one created and removed again before anything
+    // was sent (management state 4), which never reached it.
+    std::unordered_set<std::string> taken_user_names() const;
 
     const users_type& get_users() const { return users_; }
     std::int32_t get_count() const { return static_cast<std::int32_t>(users_.size()); }

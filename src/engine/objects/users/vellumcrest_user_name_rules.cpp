@@ -199,6 +199,26 @@ std::string email_address_refusal(std::string_view address)
     return {};
 }
 
+std::string share_group_name_refusal(std::string_view name)
+{
+    if (name.empty())
+        return "a share group without a name";
+    if (contains_control_character(name))
+        return "a share group name with a control character";
+    if (!is_valid_utf8(name))
+        return "a share group name that is not UTF-8";
+    return {};
+}
+
+std::string fold_user_name(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
 std::string section_path_refusal(const std::vector<std::string>& path)
 {
     if (path.size() > 2)

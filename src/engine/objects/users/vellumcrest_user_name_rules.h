@@ -12,7 +12,11 @@
 // subsection name is not empty and holds no ";" (the separator of section
 // keys) and no control character. Control characters are C0 (below 0x20),
 // DEL and C1 (U+0080 to U+009F in UTF-8). A full name holds more than white
-// space; an e-mail address passes the details dialog's syntax test.
+// space; an e-mail address passes the details dialog's syntax test. A share
+// group name is not empty and holds no control character.
+//
+// The office keys users by their names with the ASCII letters folded to
+// lower case: two names that fold alike name one user.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -53,6 +57,10 @@ std::string user_name_refusal(std::string_view name);
 std::string section_name_refusal(std::string_view name);
 std::string full_name_refusal(std::string_view name);
 std::string email_address_refusal(std::string_view address);
+std::string share_group_name_refusal(std::string_view name);
+
+// The name with A to Z lowered and every other byte kept: the office's key.
+std::string fold_user_name(std::string_view name);
 
 // A section path: empty (office level), a section, or a section and one of
 // its subsections; every component a valid section name.

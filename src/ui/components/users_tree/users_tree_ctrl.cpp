@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/sharing/vellumcrest_object_share_list.h"
 #include "engine/objects/users/vellumcrest_user_info.h"
+#include "engine/objects/users/vellumcrest_user_name_rules.h"
 #include "ui/components/dialogs/column_headings.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/users_tree/ports/users_tree_policy.h"
@@ -12,19 +13,6 @@
 #include <algorithm>
 
 using namespace users_tree;
-
-namespace {
-
-std::string FoldAsciiCase(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
-} // namespace
 
 CUsersTreeCtrl::CUsersTreeCtrl(vellumcrest_user_info* users, const QString& label,
                                const UsersTreeServices& services, QWidget* parent)
@@ -380,18 +368,11 @@ bool CUsersTreeCtrl::IsKnownUserName(const std::string& name) const
 {
     // The office refuses a name equal, without ASCII case, to any user it
     // stores, whether this tree shows him or not, and never frees a name.
-    const std::string folded = FoldAsciiCase(name);
+    const std::string folded = vc::users::fold_user_name(name);
     for (const auto& [known, count] : user_names_)
-        if (FoldAsciiCase(known) == folded)
+        if (vc::users::fold_user_name(known) == folded)
             return true;
-    // A user made and deleted again before anything was sent never reached
-    // the office: his name is free.
-    if (users_ != nullptr)
-        for (const auto& user : users_->get_users())
-            if (user->management_state != vellumcrest_user::kCreatedThenDeleted &&
-                FoldAsciiCase(user->get_username()) == folded)
-                return true;
-    return false;
+    return users_ != nullptr && users_->taken_user_names().count(folded) != 0;
 }
 
 bool CUsersTreeCtrl::IsKnownSectionName(const std::string& name) const

@@ -17,6 +17,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -42,32 +43,40 @@ bool ChooseExportFile(const UsersExportPorts& ports, const QString& office_name,
     return ports.choose_file(path, kExportTitle, true);
 }
 
-// The record as the user details dialog would accept it for a new user, with
-// a section path the office would store; the trimmed names are written back.
-// False when a check fails, with the reason logged.
-bool AcceptImportedUser(VellumcrestExportUser& record, const QString& path)
+// The user and full names without the white space at either end, as the
+// details dialog trims its fields. Trimmed as bytes and only when they are
+// UTF-8: a name that is not stays as the file holds it, for the rules to
+// refuse, instead of being changed on its way through a QString.
+void TrimImportedNames(VellumcrestExportUser& record)
 {
-    const UserDetailsInput input{QString::fromStdString(record.UserName).trimmed(),
-                                 QString::fromStdString(record.FullName).trimmed(),
+    for (std::string* name : {&record.UserName, &record.FullName})
+        if (vc::users::is_valid_utf8(*name))
+            *name = std::string(vc::users::trim_white_space(*name));
+}
+
+// Why the (trimmed) record may not join the office as a new user, empty when
+// it may: the office's rules for a new user's names and contact data, then
+// the details dialog's own checks. `taken` holds the names in use, folded.
+std::string ImportedUserRefusal(const VellumcrestExportUser& record,
+                                const std::unordered_set<std::string>& taken)
+{
+    if (std::string refusal = record.NameRefusal(); !refusal.empty())
+        return refusal;
+    // The names are UTF-8 now, so the dialog sees them as the file holds them.
+    const UserDetailsInput input{QString::fromStdString(record.UserName),
+                                 QString::fromStdString(record.FullName),
                                  QString::fromStdString(record.Email)};
-    std::string reason;
-    if (const std::optional<UserDetailsRefusal> refusal =
-            CheckUserDetails(input, std::string(), UserNameTaken())) {
-        // The name rule's own one-line reason where the name is at fault; the
-        // dialog's text lists the characters over several lines.
-        reason = vc::users::user_name_refusal(input.user_name.toStdString());
-        if (reason.empty())
-            reason = refusal->text.toStdString();
-    } else {
-        record.UserName = input.user_name.toStdString();
-        record.FullName = input.full_name.toStdString();
-        reason = record.NameRefusal();
-    }
-    if (reason.empty())
-        return true;
-    LogMessage("ImportUsers: " + record.UserName + " from " + path.toStdString() + " not imported - " +
-               reason);
-    return false;
+    const UserNameTaken name_taken = [&taken](const std::string& name) {
+        return taken.count(vc::users::fold_user_name(name)) != 0;
+    };
+    const std::optional<UserDetailsRefusal> refusal = CheckUserDetails(input, std::string(), name_taken);
+    if (!refusal)
+        return {};
+    // The dialog's text in one line, as the report and the log list it.
+    QString reason = refusal->text.section(QLatin1Char('\n'), 0, 0);
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toLower();
+    return reason.toStdString();
 }
 
 // Whether the user lies inside the part of the office the importer manages.
@@ -168,13 +177,18 @@ void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, co
         // Anyone can write a file: only a signed one may make a security officer.
         std::string unsigned_reason;
         const bool is_signed = FileIsSigned(ports, path, unsigned_reason);
+        std::unordered_set<std::string> taken = users.taken_user_names();
         for (const auto& record : file->Users) {
             if (!record)
                 continue;
-            if (users.lookup(QString::fromStdString(record->UserName).trimmed().toStdString()) != nullptr)
+            TrimImportedNames(*record);
+            if (users.lookup(record->UserName) != nullptr)
                 continue;
-            if (!AcceptImportedUser(*record, path)) {
-                refused.append(QString::fromStdString(record->UserName));
+            if (const std::string reason = ImportedUserRefusal(*record, taken); !reason.empty()) {
+                LogMessage("ImportUsers: " + record->UserName + " from " + path.toStdString() +
+                           " not imported - " + reason);
+                refused.append(QStringLiteral("%1 (%2)").arg(QString::fromStdString(record->UserName),
+                                                             QString::fromStdString(reason)));
                 continue;
             }
             std::unique_ptr<vellumcrest_user> user = record->MakeUser();
@@ -192,6 +206,7 @@ void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, co
             }
             user->set_officename(office_name.toStdString());
             user->management_state = vellumcrest_user::kCreated;
+            taken.insert(vc::users::fold_user_name(user->get_username()));
             users.add(std::move(user));
             added = true;
         }
@@ -264,13 +279,12 @@ void ImportShareGroups(const UsersExportPorts& ports, vellumcrest_share_groups& 
                 refused.append(QStringLiteral("the share group in record %1 (no name)").arg(position));
                 continue;
             }
-            if (vc::users::contains_control_character(record->Name)) {
-                LogMessage("ImportShareGroups: the name of the share group in record " +
-                           std::to_string(position) + " of " + path.toStdString() +
-                           " holds a control character");
-                refused.append(
-                    QStringLiteral("the share group in record %1 (a control character in its name)")
-                        .arg(position));
+            if (const std::string refusal = vc::users::share_group_name_refusal(record->Name);
+                !refusal.empty()) {
+                LogMessage("ImportShareGroups: the share group in record " + std::to_string(position) +
+                           " of " + path.toStdString() + " not imported - " + refusal);
+                refused.append(QStringLiteral("the share group in record %1 (%2)")
+                                   .arg(QString::number(position), QString::fromStdString(refusal)));
                 continue;
             }
             bool present = false;

@@ -13,15 +13,23 @@
 // replace anything: users under the current office's name as new users
 // (change state 2), share groups as stored (public or private) without a
 // signature, the record then marked valid. A file that cannot be read leaves
-// the working data as it was. Imported users are outside input, so each
-// passes the checks of the user details dialog (name not taken aside: a
-// present name is dropped silently); those that fail are left out and named
-// in the report. The report is given also when nothing was new.
+// the working data as it was. Imported users are outside input: their user
+// and full names are trimmed as the details dialog trims them (as bytes, so
+// that nothing changes on its way through a QString), a user whose name is
+// present is dropped silently, and each other one passes the office's rules
+// for a new user's names and contact data (vellumcrest_user_name_rules.h, on
+// the bytes the file holds) and then the details dialog's checks, a name
+// that differs only in ASCII case from one in use (in the office or earlier
+// in the file) counting as taken. Those that fail are left out, logged and
+// named in the report with the reason. The report is given also when nothing
+// was new.
 //
 // A security-officer flag is carried into this office only from a file whose
 // signature verifies; from any other file the user is imported without it,
-// and the trace log says why. A share group without a name is left out,
-// logged and named in the report by its record's position in the file.
+// and the trace log says why. A share group without a name (or with only
+// white space) or whose name the office's rule for share group names refuses
+// is left out, logged and named in the report by its record's position in
+// the file with the reason.
 #include <QString>
 
 #include <cstdint>

@@ -47,7 +47,12 @@ std::unique_ptr<vellumcrest_user> VellumcrestExportUser::MakeUser() const
 
 std::string VellumcrestExportUser::NameRefusal() const
 {
+    // In the order the office checks a new user's record.
     if (std::string refusal = vc::users::user_name_refusal(UserName); !refusal.empty())
         return refusal;
-    return vc::users::section_path_refusal(SectionPath);
+    if (std::string refusal = vc::users::section_path_refusal(SectionPath); !refusal.empty())
+        return refusal;
+    if (std::string refusal = vc::users::full_name_refusal(FullName); !refusal.empty())
+        return refusal;
+    return vc::users::email_address_refusal(Email);
 }

@@ -28,8 +28,9 @@ public:
     void CopyFrom(const vellumcrest_user& user);
     // A new user record with the nine fields.
     std::unique_ptr<vellumcrest_user> MakeUser() const;
-    // Why the user name or the section path breaks the office's rules for
-    // names (a file is outside input); empty when both pass.
+    // Why the user name, the section path, the full name or the e-mail
+    // address breaks the office's rules for a new user (a file is outside
+    // input), as the bytes stand; empty when all pass.
     std::string NameRefusal() const;
 
     std::string UserName;

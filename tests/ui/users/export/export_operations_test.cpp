@@ -2,9 +2,15 @@
 // dialog over their working data: what is written, what is added, and what
 // the user is told.
 #include "export_bench.h"
+#include "server/session/office_group_rules.h"
+#include "server/session/office_manage_rules.h"
+#include "server/store/office_store.h"
 #include "support/log_capture.h"
+#include "support/test_user_source.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace vc::test::exports {
 namespace {
@@ -114,7 +120,9 @@ TEST(UsersImport, AddsNewValidUsersInFileOrderUnderThisOffice)
     EXPECT_FALSE(omar.is_enabled());
     EXPECT_EQ(b.users->lookup("carol", true)->get_full_name(), "Carol C");
     EXPECT_EQ(b.LastPrompt().text,
-              "Users imported from " + b.chosen + "\n\nNot imported: bad;name, nofull, nomail");
+              "Users imported from " + b.chosen +
+                  "\n\nNot imported: bad;name (a user name holds one of \\/:;,*?\"<>|), "
+                  "nofull (a full name is empty), nomail (an e-mail address is not valid)");
     EXPECT_EQ(b.LastPrompt().icon, PromptIcon::Information);
 
     // The same file again adds nothing new and still reports.
@@ -163,12 +171,89 @@ TEST(UsersImport, ANameOrSectionPathTheOfficeWouldRefuseIsNotImportedAndTheReaso
             continue;
         }
         EXPECT_EQ(user, nullptr);
-        refused.append(QString::fromStdString(c.name));
+        refused.append(QString::fromStdString(std::string(c.name) + " (" + c.reason + ")"));
         EXPECT_TRUE(log.contains("ImportUsers: " + std::string(c.name) + " from " + b.chosen.toStdString() +
                                  " not imported - " + c.reason));
     }
     EXPECT_EQ(b.LastPrompt().text,
               "Users imported from " + b.chosen + "\n\nNot imported: " + refused.join(QStringLiteral(", ")));
+}
+
+// A file holds what anyone wrote into it: each record the office or the
+// details dialog would refuse is left out and named in the report with the
+// reason, no name is changed on its way in, and the users imported pass the
+// office's rules for new users, so that the request that sends them is taken.
+TEST(UsersImport, EachRecordTheOfficeOrTheDetailsDialogRefusesIsLeftOutWithItsReasonAndTheRestImported)
+{
+    const struct
+    {
+        const char* what;
+        std::string name;
+        std::string full_name;
+        std::string imported_as; // empty: left out
+        std::string full_name_imported;
+        std::string reason; // when left out
+    } cases[] = {
+        {"a user name that is not UTF-8", "jos\xE9", "Jose J", "", "", "a user name is not UTF-8"},
+        {"a user name with an encoded surrogate", "ann\xED\xA0\x80", "Ann A", "", "",
+         "a user name is not UTF-8"},
+        {"an over-long encoding", "k\xC0\xAFm", "Kim K", "", "", "a user name is not UTF-8"},
+        {"a full name that is not UTF-8", "jose", "Jos\xE9 J", "", "", "a full name is not UTF-8"},
+        {"a present user in capitals", "CAROL", "Carol Two", "", "", "the user name is already in use"},
+        {"a present user in other capitals", "bob", "Bob Two", "", "", "the user name is already in use"},
+        {"a new user", "nina", "Nina N", "nina", "Nina N", ""},
+        {"the new user again in capitals", "NINA", "Nina Two", "", "", "the user name is already in use"},
+        {"a capital outside A to Z", "\xC3\x89mile", "Emile E", "", "",
+         "the user name cannot contain capitals other than A to Z"},
+        {"names in white space", "\xC2\xA0olga\t", " Olga O\xE2\x80\x83", "olga", "Olga O", ""},
+        {"a full name of white space only", "pat", " \xC2\xA0", "", "", "a full name is empty"},
+        {"a name that is new in another spelling", "Quinn", "Quinn Q", "Quinn", "Quinn Q", ""},
+        {"that name again in lower case", "quinn", "Quinn Two", "", "", "the user name is already in use"},
+    };
+    ExportBench b;
+    VellumcrestExportUsers file;
+    for (const auto& c : cases)
+        file.Users.push_back(ExportUser(c.name, "Other office", c.full_name, "someone@x.org"));
+    ASSERT_TRUE(file.StoreToFile(b.PathOf("in.dat").toStdString()));
+    const std::size_t before = Names(*b.users).size();
+    b.chosen = b.PathOf("in.dat");
+    b.prompter.Answer(PromptAnswer::Ok);
+    LogCapture log;
+    ImportUsers(b.ports, *b.users, "Acme", nullptr, {});
+
+    QStringList refused;
+    std::size_t imported = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.imported_as.empty()) {
+            EXPECT_EQ(b.users->lookup(c.name), nullptr);
+            refused.append(QString::fromStdString(c.name) + " (" + QString::fromStdString(c.reason) + ")");
+            EXPECT_TRUE(log.contains("ImportUsers: " + c.name + " from " + b.chosen.toStdString() +
+                                     " not imported - " + c.reason));
+            continue;
+        }
+        ++imported;
+        const vellumcrest_user* user = b.users->lookup(c.imported_as);
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->get_full_name(), c.full_name_imported);
+        EXPECT_EQ(user->management_state, vellumcrest_user::kCreated);
+    }
+    EXPECT_EQ(Names(*b.users).size(), before + imported) << "no name came in changed";
+    EXPECT_EQ(b.users->lookup("carol", true)->get_full_name(), "Carol C");
+    EXPECT_EQ(b.LastPrompt().text,
+              "Users imported from " + b.chosen + "\n\nNot imported: " + refused.join(QStringLiteral(", ")));
+
+    // What the office checks of each user the request would send as new, and
+    // that no two of the office's users share a name without regard to case.
+    std::set<std::string> folded;
+    for (const auto& user : b.users->get_users()) {
+        SCOPED_TRACE(user->get_username());
+        EXPECT_TRUE(folded.insert(vc::office::fold_name(user->get_username())).second) << "the name is taken";
+        if (user->management_state != vellumcrest_user::kCreated)
+            continue;
+        EXPECT_EQ(vc::office::manage_names_refusal(*user, nullptr), "");
+        EXPECT_EQ(vc::office::new_user_refusal(*user), "");
+    }
 }
 
 TEST(UsersImport, OnlyASignedFileCarriesTheSecurityOfficerFlag)
@@ -327,13 +412,70 @@ TEST(ShareGroupsImport, AGroupWithoutANameOrWithAControlCharacterIsRefusedWithIt
     EXPECT_EQ(b.LastPrompt().text, "Share groups imported from " + b.chosen +
                                        "\n\nNot imported: the share group in record 2 (no name), "
                                        "the share group in record 4 (no name), "
-                                       "the share group in record 6 (a control character in its name)");
+                                       "the share group in record 6 (a share group name with a control "
+                                       "character)");
     for (const char* record : {"2", "4"})
         EXPECT_TRUE(log.contains("ImportShareGroups: the share group in record " + std::string(record) +
                                  " of " + b.chosen.toStdString() + " has no name"))
             << record;
-    EXPECT_TRUE(log.contains("ImportShareGroups: the name of the share group in record 6 of " +
-                             b.chosen.toStdString() + " holds a control character"));
+    EXPECT_TRUE(log.contains("ImportShareGroups: the share group in record 6 of " + b.chosen.toStdString() +
+                             " not imported - a share group name with a control character"));
+}
+
+// A group whose name the office refuses would have it refuse the whole set,
+// and with it every other edit made in the dialog: it is left out and named
+// with the reason, and the set with the rest is one the office takes.
+TEST(ShareGroupsImport, EachGroupWhoseNameTheOfficeRefusesIsLeftOutWithItsReasonAndTheRestPassTheOffice)
+{
+    const struct
+    {
+        std::string name;
+        std::string reason; // empty: imported
+    } cases[] = {
+        {"Team\xFF", "a share group name that is not UTF-8"},
+        {"Team\xED\xB0\x80", "a share group name that is not UTF-8"},
+        {"Team\xC0\xBB", "a share group name that is not UTF-8"},
+        {"Team\xF4\x90\x80\x80", "a share group name that is not UTF-8"},
+        {"Team\x7F", "a share group name with a control character"},
+        {"Team", ""},
+        {"T\xC3\xA9"
+         "am",
+         ""},
+    };
+    ExportBench b;
+    VellumcrestExportShareGroups file;
+    for (const auto& c : cases)
+        file.ShareGroups.push_back(ExportGroup(c.name, true, {{"alice", 1}, {"judy", 499}}));
+    ASSERT_TRUE(file.StoreToFile(b.PathOf("in.dat").toStdString()));
+    b.chosen = b.PathOf("in.dat");
+    b.prompter.Answer(PromptAnswer::Ok);
+    LogCapture log;
+    ImportShareGroups(b.ports, b.groups, *b.users, 24, {}, {});
+
+    std::vector<std::string> expected = {"Existing"};
+    QStringList refused;
+    int record = 0;
+    for (const auto& c : cases) {
+        ++record;
+        SCOPED_TRACE(record);
+        if (c.reason.empty()) {
+            expected.push_back(c.name);
+            continue;
+        }
+        refused.append(QStringLiteral("the share group in record %1 (%2)")
+                           .arg(QString::number(record), QString::fromStdString(c.reason)));
+        EXPECT_TRUE(log.contains("ImportShareGroups: the share group in record " + std::to_string(record) +
+                                 " of " + b.chosen.toStdString() + " not imported - " + c.reason));
+    }
+    EXPECT_EQ(GroupNames(b.groups), expected);
+    EXPECT_EQ(b.LastPrompt().text, "Share groups imported from " + b.chosen +
+                                       "\n\nNot imported: " + refused.join(QStringLiteral(", ")));
+
+    TestUserSource office_users;
+    for (const auto& user : b.users->get_users())
+        office_users.add(*user);
+    const vc::Status taken = vc::office::check_share_groups_content(b.groups, office_users);
+    EXPECT_TRUE(taken.is_ok()) << taken.reason();
 }
 
 } // namespace
