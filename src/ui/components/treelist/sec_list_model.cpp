@@ -75,6 +75,7 @@ void SECListModel::InsertRow(int index, std::unique_ptr<SECListRowRec> record)
     beginInsertRows(QModelIndex(), index, index);
     rows_.insert(rows_.begin() + index, std::move(record));
     RowsMovedFrom(index);
+    row_tops_.Inserted(index, 1);
     endInsertRows();
 }
 
@@ -87,6 +88,7 @@ void SECListModel::InsertRows(int index, std::vector<std::unique_ptr<SECListRowR
     rows_.insert(rows_.begin() + index, std::make_move_iterator(records.begin()),
                  std::make_move_iterator(records.end()));
     RowsMovedFrom(index);
+    row_tops_.Inserted(index, count);
     endInsertRows();
 }
 
@@ -95,6 +97,7 @@ void SECListModel::RemoveRows(int first, int count)
     beginRemoveRows(QModelIndex(), first, first + count - 1);
     rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
     RowsMovedFrom(first);
+    row_tops_.Removed(first, count);
     endRemoveRows();
 }
 
@@ -103,6 +106,7 @@ void SECListModel::RemoveAllRows()
     beginResetModel();
     rows_.clear();
     RowsMovedFrom(0);
+    row_tops_.RemovedAll();
     endResetModel();
 }
 

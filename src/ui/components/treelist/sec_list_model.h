@@ -12,6 +12,7 @@
 //
 // The model checks nothing: the list validates indices before it calls in.
 #include "ui/components/treelist/sec_list_records.h"
+#include "ui/components/treelist/sec_list_row_tops.h"
 
 #include <QAbstractTableModel>
 #include <algorithm>
@@ -42,6 +43,8 @@ public:
     int FindRow(const SECListRowRec* record) const;
     // Records numbered so far, for the tests of what a lookup costs.
     std::int64_t RowsNumbered() const { return rows_numbered_; }
+    // The rows' heights and places, in step with the rows.
+    SECListRowTops& RowTops() { return row_tops_; }
     void InsertRow(int index, std::unique_ptr<SECListRowRec> record);
     void InsertRows(int index, std::vector<std::unique_ptr<SECListRowRec>> records);
     void RemoveRows(int first, int count);
@@ -69,4 +72,5 @@ private:
     // The rows below this index carry their index.
     mutable int numbered_ = 0;
     mutable std::int64_t rows_numbered_ = 0;
+    SECListRowTops row_tops_;
 };
