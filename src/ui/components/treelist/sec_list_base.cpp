@@ -15,6 +15,7 @@
 
 SECListBaseC::SECListBaseC(QWidget* parent) : QTreeView(parent), model_(new SECListModel(this))
 {
+    model_->RowTops().SetMeasure([this](int row) { return GetRowHeight(row); });
     setModel(model_);
     setRootIsDecorated(false);
     setItemsExpandable(false);

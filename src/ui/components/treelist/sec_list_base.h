@@ -143,10 +143,15 @@ public:
     int GetVisibleCount() const;
     int GetLastPageTop() const;
     int GetRowAtY(int y) const;
+    // The heights of the rows from..to together (negative when to < from),
+    // the end included or not; a logarithm of the rows (see SECListRowTops).
     int GetRowsHeight(int from, int to, bool include_end) const;
     int GetContentWidth() const;
     // The row's height, measuring it first when it is dirty.
     int GetRowHeight(int item) const;
+    // Rows the geometry has looked at so far, for the tests of what placing
+    // a row costs.
+    std::int64_t GetRowsVisitedByGeometry() const;
     bool FitColumnsToWidth();
     // The tip window, created on first use.
     SECListTipWnd* GetTipWindow();
@@ -343,6 +348,9 @@ public:
 protected:
     // Measures a dirty row: label, icon and sub-item rectangles and height.
     virtual void MeasureRow(int item) const;
+    // Makes the row dirty: it is measured again before its next use, and
+    // the rows below it are placed anew.
+    void MarkRowForMeasuring(int item) const;
     // Where the item's label ends, for the width of a one-column content.
     virtual int GetLabelExtent(int item) const;
     // Completes creation as the window's creation message would: without the

@@ -212,6 +212,7 @@ bool SECListBaseC::SetColumnWidth(int index, int width)
             model_->Row(i).dirty = true;
             model_->Row(i).height = -1;
         }
+        model_->RowTops().MarkAllChanged();
     }
     SyncHeader();
     return true;

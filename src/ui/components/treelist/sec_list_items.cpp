@@ -131,7 +131,7 @@ bool SECListBaseC::SetItem(const LVITEMA& item, bool redraw)
         NotifySetDispInfo(rest);
     }
     if ((item.mask & LVIF_TEXT) != 0)
-        row->dirty = true;
+        MarkRowForMeasuring(item.iItem);
     if (redraw && (((item.mask & LVIF_IMAGE) != 0) || state_changed) && item.iItem != edited_item_)
         RedrawItem(item.iItem, false, false, false, drop_changed);
     return true;

@@ -104,9 +104,7 @@ bool SECListBaseC::GetItemRect(int item, int column, QRect& rect, int code) cons
     if (!IsValidItem(item) || item < top_index_)
         return false;
     const int model_column = IsValidColumn(column) ? column : 0;
-    int top = 0;
-    for (int i = top_index_; i < item; ++i)
-        top += GetRowHeight(i);
+    const int top = model_->RowTops().Sum(top_index_, item);
     const SECListRowRec& row = model_->Row(item);
     const QRect cell(header()->sectionViewportPosition(model_column), top,
                      header()->sectionSize(model_column), GetRowHeight(item));
@@ -233,10 +231,20 @@ int SECListBaseC::GetRowsHeight(int from, int to, bool include_end) const
     int high = std::min(std::max(from, to), GetItemCount() - 1);
     if (!include_end && high == std::max(from, to))
         --high;
-    int sum = 0;
-    for (int i = low; i <= high; ++i)
-        sum += GetRowHeight(i);
-    return sign * sum;
+    return sign * model_->RowTops().Sum(low, high + 1);
+}
+
+std::int64_t SECListBaseC::GetRowsVisitedByGeometry() const
+{
+    return model_->RowTops().RowsVisited();
+}
+
+void SECListBaseC::MarkRowForMeasuring(int item) const
+{
+    if (SECListRowRec* row = GetRow(item)) {
+        row->dirty = true;
+        model_->RowTops().MarkChanged(item);
+    }
 }
 
 int SECListBaseC::GetContentWidth() const
@@ -333,13 +341,14 @@ void SECListBaseC::InvalidateLayout()
         if (wrapping)
             model_->Row(i).height = -1;
     }
+    model_->RowTops().MarkAllChanged();
     UpdateScrollBars();
 }
 
 void SECListBaseC::InvalidateItemLayout(int item)
 {
-    if (SECListRowRec* row = GetRow(item)) {
-        row->dirty = true;
+    if (GetRow(item) != nullptr) {
+        MarkRowForMeasuring(item);
         if (IsLabelWrapping())
             scheduleDelayedItemsLayout();
         RedrawItem(item, false, true, false, false);

@@ -53,9 +53,20 @@ int SECListModel::FindRow(const SECListRowRec* record) const
 {
     if (record == nullptr)
         return -1;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].get() == record)
-            return static_cast<int>(i);
+    const int index = record->model_index;
+    if (index >= 0 && index < numbered_ && rows_[static_cast<std::size_t>(index)].get() == record)
+        return index;
+    // Below numbered_ every row carries its index: the record is further on.
+    // Numbering stops at it, so lookups that follow the changes down the
+    // rows number each row once.
+    for (int i = numbered_; i < RowCount(); ++i) {
+        SECListRowRec& row = *rows_[static_cast<std::size_t>(i)];
+        row.model_index = i;
+        ++numbered_;
+        ++rows_numbered_;
+        if (&row == record)
+            return i;
+    }
     return -1;
 }
 
@@ -63,6 +74,8 @@ void SECListModel::InsertRow(int index, std::unique_ptr<SECListRowRec> record)
 {
     beginInsertRows(QModelIndex(), index, index);
     rows_.insert(rows_.begin() + index, std::move(record));
+    RowsMovedFrom(index);
+    row_tops_.Inserted(index, 1);
     endInsertRows();
 }
 
@@ -70,9 +83,12 @@ void SECListModel::InsertRows(int index, std::vector<std::unique_ptr<SECListRowR
 {
     if (records.empty())
         return;
-    beginInsertRows(QModelIndex(), index, index + static_cast<int>(records.size()) - 1);
+    const int count = static_cast<int>(records.size());
+    beginInsertRows(QModelIndex(), index, index + count - 1);
     rows_.insert(rows_.begin() + index, std::make_move_iterator(records.begin()),
                  std::make_move_iterator(records.end()));
+    RowsMovedFrom(index);
+    row_tops_.Inserted(index, count);
     endInsertRows();
 }
 
@@ -80,6 +96,8 @@ void SECListModel::RemoveRows(int first, int count)
 {
     beginRemoveRows(QModelIndex(), first, first + count - 1);
     rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+    RowsMovedFrom(first);
+    row_tops_.Removed(first, count);
     endRemoveRows();
 }
 
@@ -87,6 +105,8 @@ void SECListModel::RemoveAllRows()
 {
     beginResetModel();
     rows_.clear();
+    RowsMovedFrom(0);
+    row_tops_.RemovedAll();
     endResetModel();
 }
 

@@ -12,8 +12,11 @@
 //
 // The model checks nothing: the list validates indices before it calls in.
 #include "ui/components/treelist/sec_list_records.h"
+#include "ui/components/treelist/sec_list_row_tops.h"
 
 #include <QAbstractTableModel>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,8 +35,16 @@ public:
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
     SECListRowRec& Row(int index) const { return *rows_[static_cast<std::size_t>(index)]; }
-    // The index of the record, or -1.
+    // The index of the record, or -1. The record is null or one the list
+    // made and has not removed (a removed record is gone with its row). Each
+    // record carries its index: a lookup costs a constant, and a lookup after
+    // an insertion or removal also numbers again the rows that moved, from
+    // the first one up to the record (at most what the change itself moved).
     int FindRow(const SECListRowRec* record) const;
+    // Records numbered so far, for the tests of what a lookup costs.
+    std::int64_t RowsNumbered() const { return rows_numbered_; }
+    // The rows' heights and places, in step with the rows.
+    SECListRowTops& RowTops() { return row_tops_; }
     void InsertRow(int index, std::unique_ptr<SECListRowRec> record);
     void InsertRows(int index, std::vector<std::unique_ptr<SECListRowRec>> records);
     void RemoveRows(int first, int count);
@@ -52,8 +63,14 @@ public:
 
 private:
     void MatchModelColumns(int wanted);
+    // The rows from index on may have moved.
+    void RowsMovedFrom(int index) { numbered_ = std::min(numbered_, index); }
 
     std::vector<std::unique_ptr<SECListRowRec>> rows_;
     std::vector<std::unique_ptr<SECListColumnRec>> columns_;
     int model_columns_ = 1;
+    // The rows below this index carry their index.
+    mutable int numbered_ = 0;
+    mutable std::int64_t rows_numbered_ = 0;
+    SECListRowTops row_tops_;
 };

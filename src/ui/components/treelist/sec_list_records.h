@@ -49,6 +49,9 @@ public:
     QRect label_rect;  // relative to the row origin
     QRect icon_rect;
     QRect state_rect; // an area derived controls may set; hit testing reports it
+    // The record's place in its list, as the list's model last numbered it
+    // (-1 before it is inserted); only the model reads and writes it.
+    std::int32_t model_index = -1;
 };
 
 // One column, in display order. Sub-item index 0 shows the item's own text.

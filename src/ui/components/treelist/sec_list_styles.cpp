@@ -37,6 +37,7 @@ void SECListBaseC::SetListStyle(std::uint32_t style, bool redraw)
             model_->Row(i).dirty = true;
             model_->Row(i).height = -1;
         }
+        model_->RowTops().MarkAllChanged();
     }
     ApplyStyleToView();
     if (redraw) {

@@ -17,9 +17,27 @@ SECTreeBaseC::SECTreeBaseC(QWidget* parent) : SECListCtrl(parent), tree_model_(n
     CreateRoot();
 }
 
+SECTreeRowRec::~SECTreeRowRec()
+{
+    Show(nullptr);
+}
+
+void SECTreeRowRec::Show(SECTreeItemNode* shown)
+{
+    if (node != nullptr && node->row == this)
+        node->row = nullptr;
+    node = shown;
+    if (node != nullptr)
+        node->row = this;
+}
+
 SECTreeBaseC::~SECTreeBaseC()
 {
-    // Nodes go without notifications: the owner may be half destroyed.
+    // Nodes go without notifications: the owner may be half destroyed. The
+    // rows outlive them (the list's model goes with the list) and let go of
+    // them first.
+    for (int row = 0; row < GetItemCount(); ++row)
+        static_cast<SECTreeRowRec*>(GetRow(row))->Show(nullptr);
     sub_item_store_.reset();
     tree_model_->SetRoot(nullptr);
     root_.reset();
@@ -173,26 +191,7 @@ bool SECTreeBaseC::IsValidItem(HTREEITEM item) const
 int SECTreeBaseC::RowOf(const SECTreeNode* item) const
 {
     const SECTreeItemNode* node = ItemNodeOf(const_cast<SECTreeNode*>(item));
-    if (node == nullptr)
-        return -1;
-    const int count = GetItemCount();
-    const int hint = std::clamp(node->row_hint, 0, std::max(count - 1, 0));
-    // Rows move by insertions and deletions around the hint: look outward.
-    for (int distance = 0; distance < count; ++distance) {
-        const int below = hint + distance;
-        const int above = hint - distance;
-        if (below >= count && above < 0)
-            break;
-        if (below < count && static_cast<SECTreeRowRec*>(GetRow(below))->node == node) {
-            node->row_hint = below;
-            return below;
-        }
-        if (above >= 0 && distance > 0 && static_cast<SECTreeRowRec*>(GetRow(above))->node == node) {
-            node->row_hint = above;
-            return above;
-        }
-    }
-    return -1;
+    return node != nullptr ? FindRow(node->row) : -1;
 }
 
 HTREEITEM SECTreeBaseC::ItemAtRow(int row) const

@@ -35,10 +35,19 @@
 
 class SECTreeModel;
 
-// The tree's row record: the list's record plus the node it shows.
+// The tree's row record: the list's record plus the node it shows. The node
+// points back at its row (SECTreeItemNode::row) until the row goes.
 class SECTreeRowRec : public SECListRowRec
 {
 public:
+    SECTreeRowRec() = default;
+    ~SECTreeRowRec() override;
+    SECTreeRowRec(const SECTreeRowRec&) = delete;
+    SECTreeRowRec& operator=(const SECTreeRowRec&) = delete;
+
+    // Shows the node (null: none) and makes it point back here.
+    void Show(SECTreeItemNode* shown);
+
     SECTreeItemNode* node = nullptr;
     // The label's estimated end while the row is not measured, valid for one
     // layout generation of the tree.
@@ -223,7 +232,8 @@ public:
     SECTreeModel* GetTreeModel() const { return tree_model_; }
 
     // --- Rows and nodes ---
-    // The row showing the item, or -1.
+    // The row showing the item, or -1: the item knows its row, and the row
+    // its index (see SECListModel::FindRow).
     int RowOf(const SECTreeNode* item) const;
     HTREEITEM ItemAtRow(int row) const;
 

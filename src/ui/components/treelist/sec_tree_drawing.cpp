@@ -211,7 +211,7 @@ int SECTreeBaseC::GetLabelExtent(int row_index) const
 void SECTreeBaseC::Remeasure(int row_index) const
 {
     if (auto* row = static_cast<SECTreeRowRec*>(GetRow(row_index))) {
-        row->dirty = true;
+        MarkRowForMeasuring(row_index);
         row->estimated_extent = -1;
     }
 }

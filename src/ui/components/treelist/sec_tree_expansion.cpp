@@ -301,11 +301,9 @@ void SECTreeBaseC::RepointRows(SECTreeItemNode* parent)
     const HTREEITEM drop = GetDropHilightItem();
     for (std::size_t i = 0; i < shown.size() && first + static_cast<int>(i) < GetItemCount(); ++i) {
         auto* record = static_cast<SECTreeRowRec*>(GetRow(first + static_cast<int>(i)));
-        record->node = shown[i];
+        record->Show(shown[i]);
         record->height = shown[i]->row_height;
-        record->dirty = true;
-        record->estimated_extent = -1;
-        shown[i]->row_hint = first + static_cast<int>(i);
+        Remeasure(first + static_cast<int>(i));
     }
     DeselectAllExcept(-1);
     for (HTREEITEM item : selected)

@@ -37,14 +37,12 @@ void SECTreeBaseC::InsertRowsFor(int row, const std::vector<SECTreeItemNode*>& n
         return;
     std::vector<std::unique_ptr<SECListRowRec>> records;
     records.reserve(nodes.size());
-    int at = row;
     for (SECTreeItemNode* node : nodes) {
         std::unique_ptr<SECListRowRec> record = CreateRow();
         auto* tree_row = static_cast<SECTreeRowRec*>(record.get());
-        tree_row->node = node;
+        tree_row->Show(node);
         tree_row->height = node->row_height;
         tree_row->ext_state = IsInheritedFlag(node, kTreeItemMarked) ? kExGrayText : 0;
-        node->row_hint = at++;
         records.push_back(std::move(record));
     }
     SECListBaseC::InsertRows(row, std::move(records));

@@ -1,21 +1,40 @@
 #include "ui/components/treelist/sec_tree_node.h"
 
+#include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+
 #include <algorithm>
 
 // --- SECTreeNode: the stored links ------------------------------------------
 
 SECTreeNode* SECTreeNode::RawNextSibling() const
 {
-    if (parent_ == nullptr || index_ + 1 >= parent_->children_.size())
+    if (parent_ == nullptr)
         return nullptr;
-    return parent_->children_[index_ + 1].get();
+    const std::size_t next = parent_->PlaceOf(this) + 1;
+    return next < parent_->children_.size() ? parent_->children_[next].get() : nullptr;
 }
 
 SECTreeNode* SECTreeNode::RawPrevSibling() const
 {
-    if (parent_ == nullptr || index_ == 0)
+    if (parent_ == nullptr)
         return nullptr;
-    return parent_->children_[index_ - 1].get();
+    const std::size_t place = parent_->PlaceOf(this);
+    return place > 0 ? parent_->children_[place - 1].get() : nullptr;
+}
+
+std::size_t SECTreeNode::PlaceOf(const SECTreeNode* child) const
+{
+    if (child->index_ < numbered_ && children_[child->index_].get() == child)
+        return child->index_;
+    // Before numbered_ every child carries its place: this one is further on.
+    while (numbered_ < children_.size()) {
+        SECTreeNode& next = *children_[numbered_];
+        next.index_ = numbered_++;
+        if (&next == child)
+            return next.index_;
+    }
+    // Only a node's own children are asked about.
+    VC_FATAL("SECTreeNode::PlaceOf");
 }
 
 int SECTreeNode::RawDepth() const
@@ -152,19 +171,13 @@ SECTreeNode* SECTreeNode::FindInSubtree(std::intptr_t value) const
 
 // --- Changing the links ------------------------------------------------------
 
-void SECTreeNode::Renumber(std::size_t from)
-{
-    for (std::size_t i = from; i < children_.size(); ++i)
-        children_[i]->index_ = i;
-}
-
 SECTreeNode* SECTreeNode::AddChild(std::unique_ptr<SECTreeNode> child, const SECTreeNode* after)
 {
-    const std::size_t at = after != nullptr && after->parent_ == this ? after->index_ + 1 : 0;
+    const std::size_t at = after != nullptr && after->parent_ == this ? PlaceOf(after) + 1 : 0;
     child->parent_ = this;
     SECTreeNode* added = child.get();
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), std::move(child));
-    Renumber(at);
+    ChildrenMovedFrom(at);
     return added;
 }
 
@@ -172,6 +185,8 @@ SECTreeNode* SECTreeNode::AddLastChild(std::unique_ptr<SECTreeNode> child)
 {
     child->parent_ = this;
     child->index_ = children_.size();
+    if (numbered_ == children_.size())
+        ++numbered_;
     children_.push_back(std::move(child));
     return children_.back().get();
 }
@@ -181,10 +196,10 @@ std::unique_ptr<SECTreeNode> SECTreeNode::Unlink()
     if (parent_ == nullptr)
         return nullptr;
     SECTreeNode* parent = parent_;
-    const std::size_t at = index_;
+    const std::size_t at = parent->PlaceOf(this);
     std::unique_ptr<SECTreeNode> self = std::move(parent->children_[at]);
     parent->children_.erase(parent->children_.begin() + static_cast<std::ptrdiff_t>(at));
-    parent->Renumber(at);
+    parent->ChildrenMovedFrom(at);
     parent_ = nullptr;
     index_ = 0;
     return self;
@@ -192,25 +207,34 @@ std::unique_ptr<SECTreeNode> SECTreeNode::Unlink()
 
 void SECTreeNode::MoveBeforePrevious()
 {
-    if (parent_ == nullptr || index_ == 0)
+    if (parent_ == nullptr)
         return;
-    std::swap(parent_->children_[index_ - 1], parent_->children_[index_]);
-    parent_->Renumber(index_ - 1);
+    const std::size_t place = parent_->PlaceOf(this);
+    if (place == 0)
+        return;
+    std::swap(parent_->children_[place - 1], parent_->children_[place]);
+    parent_->ChildrenMovedFrom(place - 1);
 }
 
 void SECTreeNode::DeleteChildren()
 {
     children_.clear();
+    numbered_ = 0;
 }
 
 void SECTreeNode::ReorderChildren(const std::vector<SECTreeNode*>& order)
 {
+    // Every place is asked for before any child moves.
+    std::vector<std::size_t> places;
+    places.reserve(order.size());
+    for (const SECTreeNode* node : order)
+        places.push_back(PlaceOf(node));
     std::vector<std::unique_ptr<SECTreeNode>> reordered;
     reordered.reserve(children_.size());
-    for (SECTreeNode* node : order)
-        reordered.push_back(std::move(children_[node->index_]));
+    for (std::size_t place : places)
+        reordered.push_back(std::move(children_[place]));
     children_ = std::move(reordered);
-    Renumber(0);
+    ChildrenMovedFrom(0);
 }
 
 // --- SECTreeNodeX: level skipping ------------------------------------------

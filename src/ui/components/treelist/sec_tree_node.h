@@ -1,7 +1,10 @@
 #pragma once
 // The nodes of the tree/list library's tree. A node owns its children, kept in
 // a vector in sibling order; each child knows its parent and its place, so
-// siblings and a node's row under its parent are found at once.
+// siblings and a node's row under its parent are found at once. After an
+// insertion or removal among the children, the places of those behind it are
+// told again when they are next asked for, up to the child asked about: a
+// walk along the siblings tells each place once.
 //
 // SECTreeNode walks the links as they are. SECTreeNodeX reads the skip level
 // kept on the root: the items of that depth drop out of navigation, their
@@ -11,9 +14,12 @@
 #include "ui/components/treelist/sec_tree_defs.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class SECTreeRowRec;
 
 class SECTreeNode
 {
@@ -38,8 +44,8 @@ public:
     SECTreeNode* RawPrevSibling() const;
     SECTreeNode* RawFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
     SECTreeNode* RawLastChild() const { return children_.empty() ? nullptr : children_.back().get(); }
-    // The node's place among its parent's children.
-    std::size_t IndexInParent() const { return index_; }
+    // The node's place among its parent's children (0 for a node without one).
+    std::size_t IndexInParent() const { return parent_ != nullptr ? parent_->PlaceOf(this) : 0; }
     std::size_t RawChildCount() const { return children_.size(); }
     SECTreeNode* RawChild(std::size_t index) const { return children_[index].get(); }
     // Ancestors as stored, the root counted (a top-level node has 1).
@@ -81,11 +87,18 @@ public:
     std::uint16_t GetSkipLevel() const { return skip_level_; }
 
 private:
-    void Renumber(std::size_t from);
+    // The children from this place on may have moved.
+    void ChildrenMovedFrom(std::size_t from) { numbered_ = std::min(numbered_, from); }
+    // The place of one of the children, telling the children from the first
+    // one not numbered up to it theirs.
+    std::size_t PlaceOf(const SECTreeNode* child) const;
 
     SECTreeNode* parent_ = nullptr;
-    std::size_t index_ = 0;
+    // The place among the parent's children, right when below the parent's numbered_.
+    mutable std::size_t index_ = 0;
     std::vector<std::unique_ptr<SECTreeNode>> children_;
+    // The children before this place carry their place.
+    mutable std::size_t numbered_ = 0;
     std::uint16_t skip_level_ = 0;
 };
 
@@ -121,6 +134,7 @@ public:
     std::int32_t head_width = 0;
     std::uint32_t flags = 0; // kTreeItemMarked, kTreeItemHidden
     std::int32_t row_height = 0;
-    // Where the item's row was last found; rows move, so it is only a start.
-    mutable int row_hint = -1;
+    // The row that shows the item, null while it has none: set by the tree
+    // when it gives the item a row, cleared by the row when it goes.
+    SECTreeRowRec* row = nullptr;
 };

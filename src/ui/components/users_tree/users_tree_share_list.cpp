@@ -10,6 +10,11 @@
 #include "ui/components/users_tree/ports/users_tree_policy.h"
 #include "ui/components/users_tree/users_tree_names.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace users_tree;
 
 namespace {
@@ -62,6 +67,9 @@ void CUsersTreeCtrl::GetShareList(vellumcrest_object_share_list& share_list, std
         for (HTREEITEM up = start; up != nullptr && end == nullptr; up = GetParentItem(up))
             end = GetNextSiblingItem(up);
     }
+    // The list keeps its entries sorted by name: they go in in that order,
+    // each at the end, where the tree's order would put most in the middle.
+    std::vector<std::pair<std::string, std::int32_t>> chosen;
     for (HTREEITEM item = first; item != nullptr && item != end; item = GetNextItemInOrder(item)) {
         const vellumcrest_user* user = UserOf(item);
         if (user == nullptr)
@@ -69,10 +77,15 @@ void CUsersTreeCtrl::GetShareList(vellumcrest_object_share_list& share_list, std
         const UsersTreeCheck check = GetItemCheck(item);
         if (check.state != kCheckOn && check.state != kCheckPartly)
             continue;
-        share_list.set_share(user->get_username(), check.permission);
+        chosen.emplace_back(user->get_username(), check.permission);
         if (names != nullptr)
-            names->push_back(user->get_username());
+            names->push_back(chosen.back().first);
     }
+    // Stable: of two entries of one name the later still wins.
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, word] : chosen)
+        share_list.set_share(name, word);
     if (start == nullptr) {
         for (const auto& [name, word] : unknown_shares_)
             share_list.set_share(name, word);
