@@ -176,6 +176,21 @@ void CAreaListView::DeleteRowOf(std::int64_t id)
         NoteSelectionChange();
 }
 
+void CAreaListView::DeleteRowsOf(const Ids& ids)
+{
+    std::vector<int> rows;
+    rows.reserve(ids.size());
+    for (const std::int64_t id : ids) {
+        if (const int row = FindRowOf(id); row != -1)
+            rows.push_back(row);
+    }
+    if (rows.empty())
+        return;
+    GetListCtrl().DeleteRows(std::move(rows));
+    if (traits_.selection_generation)
+        NoteSelectionChange();
+}
+
 int CAreaListView::FindRowOf(std::int64_t id) const
 {
     return GetListCtrl().FindRow(static_cast<std::uint64_t>(id));

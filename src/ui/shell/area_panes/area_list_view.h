@@ -122,6 +122,8 @@ public:
     void SetRowOnDemand(std::int64_t id, std::int64_t create_time);
     void EmptyList();
     void DeleteRowOf(std::int64_t id);
+    // Removes the rows of the ids that have one, together in one pass.
+    void DeleteRowsOf(const Ids& ids);
     // -1 when the object has no row.
     int FindRowOf(std::int64_t id) const;
     int RowCount() const;
