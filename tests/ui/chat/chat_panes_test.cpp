@@ -19,12 +19,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -199,6 +204,74 @@ TEST(ChatHeaderPane, OrphansThatNameAParticipantMarkThemAsLeft)
     EXPECT_EQ(f.header.RowImage(0), kPresenceOnline);
     EXPECT_EQ(f.header.RowImage(1), kPresenceOnline);
     EXPECT_EQ(f.header.RowImage(2), kPresenceLeft);
+}
+
+// Counts what the participants list measures.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
+
+TEST(ChatHeaderPane, AnEventMeasuresItsOwnRowAndEachColumnFitsItsWidestCell)
+{
+    constexpr int kParticipants = 200;
+    WipedTextList names;
+    std::vector<ChatParticipantDetails> details;
+    for (int i = 0; i < kParticipants; ++i) {
+        names.push_back("user" + std::to_string(i));
+        details.push_back(
+            {"User Number " + std::to_string(i), i == 7 ? "Out To Lunch and back at three" : "Online"});
+    }
+    PaneTestWindow window;
+    CHeaderPane header;
+    header.Initialize(ChatRecord(3, names), details, &window);
+    QTreeWidget& list = *header.ParticipantsList();
+    CountingDelegate delegate;
+    list.setItemDelegate(&delegate);
+
+    ChatOrphans orphans;
+    for (int i = 100; i < 150; ++i)
+        orphans.push_back(ChatOrphan::Left("user" + std::to_string(i), 20));
+    struct Case
+    {
+        const char* what;
+        std::function<void()> event;
+        int rows; // the rows the event changes
+    };
+    const Case cases[] = {
+        {"a longer status widens",
+         [&] { header.UpdateUserStatus("user3", "In a meeting until the end of the day"); }, 1},
+        {"the widest status shortens", [&] { header.UpdateUserStatus("user3", "Busy"); }, 1},
+        {"the next widest leaves", [&] { header.UserLeftChat("user7"); }, 1},
+        {"a typing notice",
+         [&] { header.NewChatMessage(VellumcrestChat("user9", "", VellumcrestChat::kTypingNotice)); }, 1},
+        {"a line", [&] { header.NewChatMessage(VellumcrestChat("user9", "hi", VellumcrestChat::kMessage)); },
+         1},
+        {"fifty who left before the window opened", [&] { header.SetOrphans(orphans); }, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delegate.measured = 0;
+        c.event();
+        // The changed rows' cells, a few times each (the view keeps its row
+        // heights as cells change), and never the other rows.
+        EXPECT_LE(delegate.measured, 20 * c.rows);
+        std::vector<int> widths;
+        for (int column = 0; column < 3; ++column)
+            widths.push_back(list.columnWidth(column));
+        for (int column = 0; column < 3; ++column) {
+            list.resizeColumnToContents(column);
+            EXPECT_EQ(widths[static_cast<std::size_t>(column)], list.columnWidth(column)) << column;
+        }
+    }
+    EXPECT_EQ(header.RowImage(120), kPresenceLeft);
+    EXPECT_EQ(header.RowText(3, 2), "Busy");
 }
 
 TEST(ChatHeaderPane, TheStripHasNineImagesAndRecordsRowHeightsOnResize)

@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -109,10 +110,13 @@ void CHeaderPane::Initialize(const ChatStateInfo& record, const std::vector<Chat
     trust_name_->setText(QString::fromLatin1(vellumcrest_user::get_trust_level_name(record.TrustLevel)));
 
     list_->clear();
+    rows_by_name_.clear();
     for (std::size_t row = 0; row < record.Participants.size(); ++row) {
         auto* item = new QTreeWidgetItem(list_);
         item->setData(0, kRowRole, static_cast<int>(row));
         item->setText(0, Utf8(record.Participants[row].view()));
+        if (!rows_by_name_.contains(item->text(0)))
+            rows_by_name_.insert(item->text(0), static_cast<int>(row));
         item->setText(1, Utf8(details[row].full_name));
         item->setText(2, Utf8(details[row].status_text));
         item->setToolTip(0, PlainToolTip(item->text(0)));
@@ -123,10 +127,8 @@ void CHeaderPane::Initialize(const ChatStateInfo& record, const std::vector<Chat
 
 QTreeWidgetItem* CHeaderPane::Row(std::string_view user_name, const char* function) const
 {
-    const QString name = Utf8(user_name);
-    for (int row = 0; row < list_->topLevelItemCount(); ++row)
-        if (QTreeWidgetItem* item = list_->topLevelItem(row); item->text(0) == name)
-            return item;
+    if (const auto found = rows_by_name_.constFind(Utf8(user_name)); found != rows_by_name_.cend())
+        return list_->topLevelItem(*found);
     LogMessageFormat("%s: %s is no participant of this chat; the event is dropped", function,
                      std::string(user_name).c_str());
     return nullptr;
@@ -148,7 +150,7 @@ void CHeaderPane::NewChatMessage(const VellumcrestChat& message)
         return;
     const std::string status = row->text(2).toStdString();
     SetRowImage(*row, PresenceImage(status, message.Kind == VellumcrestChat::kTypingNotice));
-    Autosize();
+    RowChanged(*row);
 }
 
 void CHeaderPane::UserLeftChat(std::string_view user_name)
@@ -158,7 +160,7 @@ void CHeaderPane::UserLeftChat(std::string_view user_name)
         return;
     SetRowImage(*row, kPresenceLeft);
     row->setText(2, QString());
-    Autosize();
+    RowChanged(*row);
 }
 
 void CHeaderPane::UpdateUserStatus(std::string_view user_name, std::string_view status_text)
@@ -168,7 +170,7 @@ void CHeaderPane::UpdateUserStatus(std::string_view user_name, std::string_view 
         return;
     SetRowImage(*row, PresenceImage(status_text, false));
     row->setText(2, Utf8(status_text));
-    Autosize();
+    RowChanged(*row);
 }
 
 void CHeaderPane::SetOrphans(const ChatOrphans& orphans)
@@ -200,10 +202,59 @@ QString CHeaderPane::TrustName() const
     return trust_name_->text();
 }
 
+std::array<int, CHeaderPane::kColumns> CHeaderPane::MeasureRow(int row) const
+{
+    // As the view sizes a column to its contents: the item's size hint for
+    // each cell (a top-level row of a list without root decoration has no
+    // indentation).
+    std::array<int, kColumns> widths{};
+    for (int column = 0; column < kColumns; ++column)
+        widths[static_cast<std::size_t>(column)] =
+            std::max(0, list_->sizeHintForIndex(list_->model()->index(row, column)).width());
+    return widths;
+}
+
 void CHeaderPane::Autosize()
 {
-    for (int column = 0; column < list_->columnCount(); ++column)
-        list_->resizeColumnToContents(column);
+    list_->ensurePolished();
+    row_widths_.clear();
+    for (std::map<int, int>& counts : width_counts_)
+        counts.clear();
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        row_widths_.push_back(MeasureRow(row));
+        for (std::size_t column = 0; column < kColumns; ++column)
+            ++width_counts_[column][row_widths_.back()[column]];
+    }
+    SetColumnWidths();
+}
+
+void CHeaderPane::RowChanged(const QTreeWidgetItem& row)
+{
+    const int index = row.data(0, kRowRole).toInt();
+    if (index < 0 || static_cast<std::size_t>(index) >= row_widths_.size()) {
+        Autosize();
+        return;
+    }
+    std::array<int, kColumns>& kept = row_widths_[static_cast<std::size_t>(index)];
+    const std::array<int, kColumns> measured = MeasureRow(index);
+    for (std::size_t column = 0; column < kColumns; ++column) {
+        std::map<int, int>& counts = width_counts_[column];
+        if (const auto old = counts.find(kept[column]); old != counts.end() && --old->second == 0)
+            counts.erase(old);
+        ++counts[measured[column]];
+    }
+    kept = measured;
+    SetColumnWidths();
+}
+
+void CHeaderPane::SetColumnWidths()
+{
+    for (int column = 0; column < kColumns; ++column) {
+        const std::map<int, int>& counts = width_counts_[static_cast<std::size_t>(column)];
+        const int width = counts.empty() ? 0 : counts.rbegin()->first;
+        if (list_->columnWidth(column) != width)
+            list_->setColumnWidth(column, width);
+    }
 }
 
 void CHeaderPane::resizeEvent(QResizeEvent* event)

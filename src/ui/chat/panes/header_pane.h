@@ -6,6 +6,11 @@
 // latest line from them, and the empty image once they left; after that
 // nothing of theirs changes the row.
 //
+// Each column is as wide as its widest cell. The pane keeps every row's
+// measured widths, so that an event measures its own row only: a chat with
+// many participants takes each line, typing notice or status change at the
+// cost of one row.
+//
 // Senders, departures and status changes come from other clients through the
 // server, so a name without a row is dropped with a log line. A trust level
 // other than 1, 2 or 3, a missing window and details that do not match the
@@ -14,9 +19,13 @@
 #include "ui/chat/model/chat_state_info.h"
 #include "ui/chat/model/vellumcrest_chat.h"
 
+#include <QHash>
 #include <QIcon>
+#include <QString>
 #include <QWidget>
 
+#include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,9 +79,17 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    static constexpr int kColumns = 3;
+
     QTreeWidgetItem* Row(std::string_view user_name, const char* function) const;
     void SetRowImage(QTreeWidgetItem& row, int image);
+    // Measures every row again and sets the widths.
     void Autosize();
+    // Measures the changed row again and sets the widths it changed.
+    void RowChanged(const QTreeWidgetItem& row);
+    // The row's cells as a column sized to its contents measures them.
+    std::array<int, kColumns> MeasureRow(int row) const;
+    void SetColumnWidths();
 
     ChatPaneWindow* window_ = nullptr;
     QLabel* trust_icon_ = nullptr;
@@ -80,4 +97,11 @@ private:
     QTreeWidget* list_ = nullptr;
     std::vector<QIcon> presence_images_;
     int trust_image_ = -1;
+    // The first row of each participant's name.
+    QHash<QString, int> rows_by_name_;
+    // Each row's cell widths, and per column how many rows have each width:
+    // its largest key is the column's width, found again without measuring
+    // the other rows when the widest cell narrows.
+    std::vector<std::array<int, kColumns>> row_widths_;
+    std::array<std::map<int, int>, kColumns> width_counts_;
 };

@@ -185,6 +185,26 @@ void ListRowStore::RemoveRow(int row)
     words_.resize(words_.size() - stride_ / kWordBytes);
 }
 
+void ListRowStore::RemoveRows(const std::vector<int>& rows)
+{
+    if (rows.empty())
+        return;
+    std::size_t next = 0;
+    int kept = rows.front();
+    for (int row = rows.front(); row < row_count_; ++row) {
+        if (next < rows.size() && rows[next] == row) {
+            FreeTexts(row);
+            ++next;
+            continue;
+        }
+        // The row's text buffers travel with its bytes.
+        std::memcpy(RowBytes(kept), RowBytes(row), stride_);
+        ++kept;
+    }
+    row_count_ = kept;
+    words_.resize(static_cast<std::size_t>(kept) * stride_ / kWordBytes);
+}
+
 void ListRowStore::Permute(const std::vector<int>& order)
 {
     std::vector<std::uint64_t> moved(words_.size());

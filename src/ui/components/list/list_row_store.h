@@ -77,6 +77,9 @@ public:
     // Appends one fresh row; returns its index.
     int AppendRow();
     void RemoveRow(int row);
+    // Removes the rows (ascending, each once) in one pass; the others close
+    // up in their order.
+    void RemoveRows(const std::vector<int>& rows);
     // Row i becomes the row that was at order[i]; order is a permutation.
     void Permute(const std::vector<int>& order);
     // The row at from goes to to; the rows between close up behind it.

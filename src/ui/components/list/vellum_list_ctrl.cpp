@@ -281,6 +281,67 @@ void CVellumListCtrl::DeleteRow(int row)
         --unplaced_row_;
 }
 
+void CVellumListCtrl::DeleteRows(std::vector<int> rows)
+{
+    constexpr const char* kFunction = "CVellumListCtrl::DeleteRows";
+    for (const int row : rows)
+        CheckRow(row, kFunction);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.size() <= 1) {
+        if (!rows.empty())
+            DeleteRow(rows.front());
+        return;
+    }
+    SuspendRedraw();
+    const auto removed = [&rows](int row) { return std::binary_search(rows.begin(), rows.end(), row); };
+    const auto removed_before = [&rows](int row) {
+        return static_cast<int>(std::lower_bound(rows.begin(), rows.end(), row) - rows.begin());
+    };
+    QItemSelectionModel* selection = selectionModel();
+    // Where the current row goes when it is removed: to the nearest row
+    // left above it, else below it, as one removal after another would.
+    int current_row = -1;
+    int current_column = 0;
+    bool current_removed = false;
+    if (selection != nullptr && selection->currentIndex().isValid()) {
+        const QModelIndex current = selection->currentIndex();
+        current_column = current.column();
+        current_removed = removed(current.row());
+        int row = current.row();
+        while (row >= 0 && removed(row))
+            --row;
+        if (row < 0) {
+            row = current.row();
+            while (row < GetRowCount() && removed(row))
+                ++row;
+            if (row == GetRowCount())
+                row = -1;
+        }
+        current_row = row < 0 ? -1 : row - removed_before(row);
+    }
+    const bool all_selected = selection != nullptr && IsEveryRowSelected();
+
+    model_->RemoveRows(rows);
+    id_map_stale_ = true;
+    changed_row_ = kSeveralRowsChanged;
+    // The other rows keep their order.
+    if (unplaced_row_ != -1)
+        unplaced_row_ = removed(unplaced_row_) ? -1 : unplaced_row_ - removed_before(unplaced_row_);
+
+    if (selection == nullptr)
+        return;
+    // A layout change leaves a selection of the whole table as the view
+    // kept it before, bounded by rows that may be gone: every row left is
+    // selected again.
+    if (all_selected && GetRowCount() > 0 && !IsEveryRowSelected())
+        selection->select(
+            QItemSelection(model_->index(0, 0), model_->index(GetRowCount() - 1, model_->columnCount() - 1)),
+            QItemSelectionModel::ClearAndSelect);
+    if (current_removed && current_row >= 0)
+        selection->setCurrentIndex(model_->index(current_row, current_column), QItemSelectionModel::NoUpdate);
+}
+
 int CVellumListCtrl::GetRowCount() const
 {
     return model_->HasColumns() ? model_->Store().RowCount() : 0;
@@ -794,16 +855,54 @@ void CVellumListCtrl::SetRowOnDemand(std::uint64_t value, std::int64_t time)
     SetDate(row, 4, time, false);
 }
 
+std::vector<int> CVellumListCtrl::GetSelectedRows() const
+{
+    std::vector<int> rows;
+    if (!model_->HasColumns() || selectionModel() == nullptr)
+        return rows;
+    // The view's own list of selected rows tests each row of each range
+    // against every range: the square of the ranges a scattered selection
+    // holds. Ranges over whole rows (all the user and SelectRows make) are
+    // read as spans instead.
+    const QItemSelection selection = selectionModel()->selection();
+    const int last_column = model_->columnCount() - 1;
+    std::vector<std::pair<int, int>> spans;
+    spans.reserve(static_cast<std::size_t>(selection.size()));
+    for (const QItemSelectionRange& range : selection) {
+        if (range.left() != 0 || range.right() != last_column) {
+            for (const QModelIndex& index : selectionModel()->selectedRows())
+                rows.push_back(index.row());
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        }
+        spans.emplace_back(range.top(), range.bottom());
+    }
+    std::sort(spans.begin(), spans.end());
+    int next = 0; // the first row not yet taken
+    for (const auto& [top, bottom] : spans) {
+        for (int row = std::max(top, next); row <= bottom; ++row)
+            rows.push_back(row);
+        next = std::max(next, bottom + 1);
+    }
+    return rows;
+}
+
+bool CVellumListCtrl::IsEveryRowSelected() const
+{
+    if (!model_->HasColumns() || selectionModel() == nullptr || GetRowCount() == 0)
+        return false;
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.size() != 1)
+        return false;
+    const QItemSelectionRange& range = selection.front();
+    return range.top() == 0 && range.bottom() == GetRowCount() - 1 && range.left() == 0 &&
+           range.right() == model_->columnCount() - 1;
+}
+
 void CVellumListCtrl::GetSelectedObjectIDs(std::vector<std::uint64_t>& ids) const
 {
     ids.clear();
-    if (!model_->HasColumns() || selectionModel() == nullptr)
-        return;
-    std::vector<int> selected;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        selected.push_back(index.row());
-    std::sort(selected.begin(), selected.end());
-    for (const int row : selected)
+    for (const int row : GetSelectedRows())
         ids.push_back(model_->Store().UserData(row));
 }
 

@@ -98,6 +98,11 @@ public:
     void InitRows(int count);
     int AddRow();
     void DeleteRow(int row);
+    // Removes the rows (in any order, a row named twice once) in one pass
+    // over the list, where a DeleteRow for each would take one pass per
+    // row: the rows left, the selection and the current row end as after
+    // DeleteRow of each.
+    void DeleteRows(std::vector<int> rows);
     int GetRowCount() const;
 
     void SetRowUserData(int row, std::uint64_t value);
@@ -127,6 +132,8 @@ public:
     int CompareRows(int row_a, int row_b) const;
 
     void SetRowOnDemand(std::uint64_t value, std::int64_t time);
+    // The selected rows, ascending; read in one pass over the selection.
+    std::vector<int> GetSelectedRows() const;
     void GetSelectedObjectIDs(std::vector<std::uint64_t>& ids) const;
     std::uint64_t GetSelectedRowUserData() const;
     void EnsureObjectVisible(std::uint64_t value);
@@ -188,6 +195,8 @@ private:
     int PlaceUnplacedRow();
     void RemapMovedRows(int from, int to);
     int ItemsPerPage() const;
+    // One selection range over every cell of the list.
+    bool IsEveryRowSelected() const;
     ListSortKey CurrentSortKey() const;
 
     const Clock* clock_;

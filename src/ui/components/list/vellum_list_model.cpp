@@ -156,6 +156,41 @@ void VellumListModel::RemoveRow(int row)
     endRemoveRows();
 }
 
+void VellumListModel::RemoveRows(const std::vector<int>& rows)
+{
+    if (rows.empty())
+        return;
+    if (rows.size() == 1) {
+        RemoveRow(rows.front());
+        return;
+    }
+    // Told as a sort is (a layout change): each persistent index moves to
+    // its row's new place, or goes with its row, in one pass over them. A
+    // removal signal per row would walk them all again for every row.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> new_row(static_cast<std::size_t>(store_->RowCount()));
+    int gone = 0;
+    std::size_t next = 0;
+    for (int row = 0; row < store_->RowCount(); ++row) {
+        const bool removed = next < rows.size() && rows[next] == row;
+        new_row[static_cast<std::size_t>(row)] = removed ? -1 : row - gone;
+        if (removed) {
+            ++gone;
+            ++next;
+        }
+    }
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        const int row = new_row[static_cast<std::size_t>(index.row())];
+        to.append(row < 0 ? QModelIndex() : this->index(row, index.column()));
+    }
+    store_->RemoveRows(rows);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void VellumListModel::ApplyOrder(const std::vector<int>& order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -57,6 +57,9 @@ public:
     void ResetRows(int count);
     int AppendRow();
     void RemoveRow(int row);
+    // Removes the rows (ascending, each once) in one change; persistent
+    // indexes follow their rows, those of removed rows become invalid.
+    void RemoveRows(const std::vector<int>& rows);
     // Row i becomes the row that was at order[i]; persistent indexes (the
     // selection and the current row) move with their rows.
     void ApplyOrder(const std::vector<int>& order);

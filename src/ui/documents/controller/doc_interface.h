@@ -80,6 +80,7 @@ class EnginePort;
 class LocalFolders;
 class MainFramePort;
 class OpenFilesLook;
+class RowRemovalBatch;
 } // namespace vc::shell
 
 struct DocInterfacePorts
@@ -1197,6 +1198,9 @@ private:
     QStringList wipe_list_;
     // The Recent threshold: the change stamp of the oldest document Recent keeps.
     std::int64_t list_change_stamp_ = 0;
+    // While DisplayDocument walks its documents: where RemoveFromAllFilters
+    // leaves the rows of those that are gone, to be removed together.
+    vc::shell::RowRemovalBatch* row_removals_ = nullptr;
     EnableWordMap enable_words_{17, 10};
     mutable SelectionWordsCache selection_words_;
     const CDocState::CachedFilters* initial_filter_cache_ = nullptr;

@@ -11,8 +11,10 @@
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
+#include "ui/shell/ports/row_removal_batch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -96,6 +98,10 @@ void CDocInterface::DisplayDocumentRow(const vellumcrest_object_info& info, cons
 void CDocInterface::UpdateDocumentRows()
 {
     const WaitCursor wait(ports_.waits);
+    // A walk of DisplayDocument that brought the list here (its filter
+    // changed on the way) removes no row of the new fill.
+    if (row_removals_ != nullptr)
+        row_removals_->Flush();
     View().EmptyList();
     vc::shell::CHostTreeView* tree = FilterTree();
     if (IsSessionUp() && active_ && tree != nullptr) {
@@ -135,6 +141,13 @@ void CDocInterface::DisplayDocument(const std::vector<std::int64_t>& ids, bool e
     vc::shell::CHostTreeView* tree = FilterTree();
     std::int64_t last_shown = 0;
     bool any_shown = false;
+    // The rows that go leave the list together after the walk (one pass over
+    // the list instead of one for each), those of documents that are gone
+    // (FetchObjectInfo) with them.
+    if (row_removals_ != nullptr)
+        row_removals_->Flush();
+    vc::shell::RowRemovalBatch removals(View());
+    vc::shell::RowRemovalBatch* const outer_removals = std::exchange(row_removals_, &removals);
     for (const std::int64_t id : ids) {
         vellumcrest_object_info info;
         if (!FetchObjectInfo(info, true, id, kRowFetchMask))
@@ -152,16 +165,19 @@ void CDocInterface::DisplayDocument(const std::vector<std::int64_t>& ids, bool e
             if (ports_.central.IsLoggedIn())
                 ports_.central.SetActiveType(vc::shell::AreaType::Documents, DocFilters::kRecent);
         } else {
-            View().DeleteRow(id);
+            removals.Remove(id);
         }
         if (upload_progress != nullptr && state_ != nullptr && state_->IsUploading(id))
             state_->SetUploadProgress(id, *upload_progress);
         if (show) {
+            removals.BeforeWrite(id);
             DisplayDocumentRow(info, upload_progress);
             last_shown = id;
             any_shown = true;
         }
     }
+    row_removals_ = outer_removals;
+    removals.Flush();
     View().Redisplay();
     if (ensure_visible && any_shown)
         View().EnsureObjectVisible(last_shown);

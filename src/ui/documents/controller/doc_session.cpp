@@ -12,6 +12,7 @@
 #include "ui/shell/local_folders/local_folders.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
+#include "ui/shell/ports/row_removal_batch.h"
 
 #include <sys/stat.h>
 
@@ -99,7 +100,10 @@ void CDocInterface::RemoveFromAllFilters(std::int64_t object_id)
     if (ports_.filter_tree)
         if (vc::shell::CHostTreeView* tree = ports_.filter_tree(); tree != nullptr)
             tree->RemoveObjIDfromAllFilters(object_id, true);
-    View().DeleteRow(object_id);
+    if (row_removals_ != nullptr)
+        row_removals_->Remove(object_id);
+    else
+        View().DeleteRow(object_id);
 }
 
 bool CDocInterface::LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialized_object>& loaded)

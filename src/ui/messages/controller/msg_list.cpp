@@ -15,6 +15,7 @@
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
+#include "ui/shell/ports/row_removal_batch.h"
 
 namespace {
 
@@ -43,13 +44,16 @@ void CMsgInterface::RefreshList()
 
     if (view.IsOnDemand()) {
         view.InitList(ids);
+        // Messages that vanished under the fill leave the list together.
+        vc::shell::RowRemovalBatch removals(view);
         for (const std::int64_t id : ids) {
             vellumcrest_object_info info;
             if (!ports_.engine.get_object_info(id, vellumcrest_object_info::kCreation, info)) {
                 RemoveFromAllFilters(id);
-                view.DeleteRow(id);
+                removals.Remove(id);
                 continue;
             }
+            removals.BeforeWrite(id);
             view.SetRowOnDemand(id, info.create_time);
         }
     } else {
@@ -158,12 +162,14 @@ void CMsgInterface::UpdateMessages(const Ids& ids, bool switch_to_message)
     MessagePaneView& view = View();
     const vc::shell::CHostTreeView* tree = FilterTree();
     std::int64_t last_id = 0;
+    // The rows that go leave the list together after the walk: one pass
+    // over the list instead of one for each.
+    vc::shell::RowRemovalBatch removals(view);
     for (const std::int64_t id : ids) {
         vellumcrest_object_info info;
         if (!ports_.engine.get_object_info(id, kRowParts | vellumcrest_object_info::kLock, info)) {
             RemoveFromAllFilters(id);
-            if (view.HasRow(id))
-                view.DeleteRow(id);
+            removals.Remove(id);
             continue;
         }
         if (info.object_type != kMessageKind)
@@ -174,15 +180,18 @@ void CMsgInterface::UpdateMessages(const Ids& ids, bool switch_to_message)
         const bool listed = active_ && tree != nullptr && tree->IsObjIDInFilter(id, current_filter_);
         if (!listed) {
             if (!switch_to_message) {
-                if (view.HasRow(id))
-                    view.DeleteRow(id);
+                removals.Remove(id);
                 continue;
             }
+            // The list is filled afresh with the message's filter.
+            removals.Flush();
             ShowInFilterOf(info);
         }
+        removals.BeforeWrite(id);
         FillRow(info, false);
         last_id = id;
     }
+    removals.Flush();
     view.Redisplay();
     if (last_id != 0)
         view.EnsureObjectVisible(last_id);

@@ -33,6 +33,11 @@ void CAreaListPane::DeleteRow(std::int64_t id)
     list_.DeleteRowOf(id);
 }
 
+void CAreaListPane::DeleteRows(const Ids& ids)
+{
+    list_.DeleteRowsOf(ids);
+}
+
 int CAreaListPane::RowCount() const
 {
     return list_.RowCount();

@@ -27,6 +27,7 @@ public:
     // --- ListPaneView ---
     void EmptyList() override;
     void DeleteRow(std::int64_t id) override;
+    void DeleteRows(const Ids& ids) override;
     int RowCount() const override;
     void Redisplay() override;
     void EnsureObjectVisible(std::int64_t id) override;

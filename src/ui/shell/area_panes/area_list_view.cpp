@@ -176,6 +176,21 @@ void CAreaListView::DeleteRowOf(std::int64_t id)
         NoteSelectionChange();
 }
 
+void CAreaListView::DeleteRowsOf(const Ids& ids)
+{
+    std::vector<int> rows;
+    rows.reserve(ids.size());
+    for (const std::int64_t id : ids) {
+        if (const int row = FindRowOf(id); row != -1)
+            rows.push_back(row);
+    }
+    if (rows.empty())
+        return;
+    GetListCtrl().DeleteRows(std::move(rows));
+    if (traits_.selection_generation)
+        NoteSelectionChange();
+}
+
 int CAreaListView::FindRowOf(std::int64_t id) const
 {
     return GetListCtrl().FindRow(static_cast<std::uint64_t>(id));
@@ -202,10 +217,7 @@ std::int64_t CAreaListView::GetSelectedRowUserData() const
 
 int CAreaListView::SelectedCount() const
 {
-    const auto count = [this] {
-        const QItemSelectionModel* selection = GetListCtrl().selectionModel();
-        return selection == nullptr ? 0 : static_cast<int>(selection->selectedRows().size());
-    };
+    const auto count = [this] { return static_cast<int>(GetListCtrl().GetSelectedRows().size()); };
     if (!traits_.selection_generation)
         return count();
     // The toolbar asks each of its commands after every event, and counting
@@ -234,20 +246,31 @@ void CAreaListView::SelectRows(const Ids& ids)
         return;
     }
     const QModelIndex first = list.model()->index(rows.front(), 0);
+    // The rows as runs of neighbours, one range over whole rows each: a
+    // range per row would make every later reading of the selection test
+    // each row against every range, and the selection model widens ranges
+    // to whole rows by merging each into all it widened before.
+    std::sort(rows.begin(), rows.end());
+    const int last_column = list.model()->columnCount() - 1;
+    QItemSelection wanted;
+    for (std::size_t start = 0; start < rows.size();) {
+        std::size_t end = start;
+        while (end + 1 < rows.size() && rows[end + 1] <= rows[end] + 1)
+            ++end;
+        wanted.select(list.model()->index(rows[start], 0), list.model()->index(rows[end], last_column));
+        start = end + 1;
+    }
     if (traits_.select_in_one_step) {
-        QItemSelection wanted;
-        for (const int row : rows)
-            wanted.select(list.model()->index(row, 0), list.model()->index(row, 0));
         selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-        selection->select(wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection->select(wanted, QItemSelectionModel::ClearAndSelect);
         return;
     }
-    // The view's own current row is also where a Shift range starts.
+    // The view's own current row is also where a Shift range starts; the
+    // other rows join it in one change.
     list.setCurrentIndex(first);
     selection->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        selection->select(list.model()->index(rows[i], 0),
-                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (rows.size() > 1)
+        selection->select(wanted, QItemSelectionModel::Select);
 }
 
 void CAreaListView::SelectAllRows()

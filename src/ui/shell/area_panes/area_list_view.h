@@ -85,7 +85,8 @@ struct AreaListTraits
     bool menu_key_passes_unselected = true;
     // SelectRows changes the selection in one step (one notice for the
     // whole selection); otherwise the first row is made current by the view
-    // (the mark of range selections) and each other row added in turn.
+    // (the mark of range selections) and the other rows added to it in a
+    // second step.
     bool select_in_one_step = false;
     // A number that changes with every change of the selection or of the
     // rows, and the selected count kept until it changes: for an area that
@@ -122,6 +123,8 @@ public:
     void SetRowOnDemand(std::int64_t id, std::int64_t create_time);
     void EmptyList();
     void DeleteRowOf(std::int64_t id);
+    // Removes the rows of the ids that have one, together in one pass.
+    void DeleteRowsOf(const Ids& ids);
     // -1 when the object has no row.
     int FindRowOf(std::int64_t id) const;
     int RowCount() const;

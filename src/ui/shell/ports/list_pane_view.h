@@ -17,6 +17,13 @@ public:
     virtual void EmptyList() = 0;
     // Removes the object's row, when it has one.
     virtual void DeleteRow(std::int64_t id) = 0;
+    // Removes the rows of the objects that have one. A list answers in one
+    // pass over its rows; this default removes them one by one.
+    virtual void DeleteRows(const Ids& ids)
+    {
+        for (const std::int64_t id : ids)
+            DeleteRow(id);
+    }
     virtual int RowCount() const = 0;
     // Ends a batch of row changes: sorts and redraws once.
     virtual void Redisplay() = 0;

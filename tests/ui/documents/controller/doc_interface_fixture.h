@@ -492,8 +492,17 @@ public:
     void FillRow(const DocumentRowData& row) override { rows[row.object_id] = row; }
     void DeleteRow(std::int64_t id) override
     {
+        ++single_deletions;
         deleted_rows.push_back(id);
         rows.erase(id);
+    }
+    void DeleteRows(const Ids& ids) override
+    {
+        deleted_batches.push_back(ids);
+        for (const std::int64_t id : ids) {
+            deleted_rows.push_back(id);
+            rows.erase(id);
+        }
     }
     int FindRow(std::int64_t id) const override
     {
@@ -530,7 +539,10 @@ public:
     bool search_panel_shown = false;
     int emptied = 0;
     int user_choices_filled = 0;
+    // Every row removed, alone or in a batch; the calls for one row, and the batches.
     std::vector<std::int64_t> deleted_rows;
+    int single_deletions = 0;
+    std::vector<Ids> deleted_batches;
 };
 
 class DocInterfaceFixture : public CentralFixture

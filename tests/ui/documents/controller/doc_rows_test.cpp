@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,45 @@ TEST(DocRowsTest, DisplayDocumentDropsVanishedRowsAndBringsHiddenOnesIntoView)
     EXPECT_EQ(f.views.filters.at(vc::shell::AreaType::Documents), 101u);
     EXPECT_NE(f.pane.FindRow(3), -1);
     EXPECT_EQ(f.pane.made_visible, (std::vector<std::int64_t>{3}));
+}
+
+TEST(DocRowsTest, DisplayDocumentTakesTheRowsThatGoAwayInOneBatch)
+{
+    DocListFixture f;
+    std::map<std::int64_t, DocSpec> documents;
+    for (std::int64_t id = 1; id <= 12; ++id)
+        documents[id] = DocSpec{};
+    ASSERT_TRUE(f.StartWith(documents));
+    f.doc.SetFilter(f.FolderId({"Projects"}), true, 101);
+    ASSERT_EQ(f.pane.RowCount(), 12);
+
+    // In turn: one vanishes, one moves to another folder, one stays changed.
+    std::vector<std::int64_t> ids;
+    std::vector<std::int64_t> going;
+    std::vector<std::int64_t> staying;
+    for (std::int64_t id = 1; id <= 12; ++id) {
+        ids.push_back(id);
+        if (id % 3 == 0) {
+            f.docs.erase(id);
+            going.push_back(id);
+        } else if (id % 3 == 1) {
+            f.docs[id].folders = {"Elsewhere"};
+            going.push_back(id);
+        } else {
+            f.docs[id].status = "Draft";
+            staying.push_back(id);
+        }
+    }
+    f.pane.deleted_rows.clear();
+    f.doc.DisplayDocument(ids);
+    EXPECT_EQ(f.pane.RowIds(), staying);
+    for (const std::int64_t id : staying)
+        EXPECT_EQ(f.pane.rows.at(id).status, "Draft") << id;
+    EXPECT_EQ(f.pane.single_deletions, 0);
+    ASSERT_EQ(f.pane.deleted_batches.size(), 1u) << "the rows leave together";
+    EXPECT_EQ(f.pane.deleted_batches.front(), going);
+    EXPECT_FALSE(f.In(3, 102));
+    EXPECT_TRUE(f.In(4, f.FolderId({"Elsewhere"})));
 }
 
 TEST(DocRowsTest, DisplayDocumentKeepsTheTreeDecorationsAndTheIndicatorCurrent)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -372,6 +373,37 @@ TEST(DocListFilterState, RoundTripSkipsVanishedRows)
         EXPECT_EQ(selected, std::vector<std::int64_t>{9}) << filter;
         EXPECT_EQ(f.Ctrl().currentIndex().row(), f.pane.FindRow(9)) << "the first found id is focused";
     }
+}
+
+TEST(DocListFilterState, ALargeSelectionComesBackInOneChangeAsRunsOfRows)
+{
+    DocPaneFixture f;
+    std::vector<DocumentRowData> rows;
+    for (int id = 1; id <= 300; ++id)
+        rows.push_back(SampleRow(id, QStringLiteral("doc %1.txt").arg(id, 3, 10, QLatin1Char('0'))));
+    f.Fill(rows);
+    // A block, scattered rows and an id without a row, in no order.
+    std::vector<std::int64_t> ids{404};
+    for (std::int64_t id = 299; id >= 150; --id)
+        ids.push_back(id);
+    for (std::int64_t id = 1; id <= 60; id += 3)
+        ids.push_back(id);
+    std::vector<std::int64_t> expected;
+    for (const std::int64_t id : ids)
+        if (id != 404)
+            expected.push_back(id);
+    std::sort(expected.begin(), expected.end());
+
+    const int status_before = f.host.status_requests;
+    f.pane.SelectRows(ids);
+    EXPECT_LE(f.host.status_requests - status_before, 2)
+        << "the selection changes once or twice, not per row";
+    EXPECT_EQ(f.Ctrl().selectionModel()->selection().size(), 21) << "one range per run of rows";
+    std::vector<std::int64_t> selected;
+    f.pane.GetSelectedObjectIDs(selected);
+    EXPECT_EQ(selected, expected);
+    EXPECT_EQ(f.pane.SelectedCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(f.Ctrl().currentIndex().row(), f.pane.FindRow(299)) << "the first found id is focused";
 }
 
 TEST(DocListFilterState, SelectedRowsAnchorShiftRangesAtTheFirst)

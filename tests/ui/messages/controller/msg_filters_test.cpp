@@ -95,6 +95,42 @@ TEST(MsgFilters, UpdateWithoutTheSwitchDropsTheRowOfAMessageLeavingTheFilter)
     EXPECT_EQ(f.harness.frame.status_messages.back(), QStringLiteral("1 message"));
 }
 
+TEST(MsgFilters, UpdateTakesTheRowsThatLeaveTheFilterInOneBatch)
+{
+    MsgInterfaceFixture f;
+    std::map<std::int64_t, MsgSpec> messages;
+    for (std::int64_t id = 1; id <= 12; ++id)
+        messages[id] = MsgSpec{};
+    ASSERT_TRUE(f.StartWith(messages));
+    ASSERT_EQ(f.pane.rows.size(), 12u);
+
+    // In turn: one vanishes, one is marked for deletion, one stays unread.
+    std::vector<std::int64_t> ids;
+    std::vector<std::int64_t> going;
+    for (std::int64_t id = 1; id <= 12; ++id) {
+        ids.push_back(id);
+        if (id % 3 == 0) {
+            f.msgs.erase(id);
+            going.push_back(id);
+        } else if (id % 3 == 1) {
+            f.msgs[id].marked = true;
+            going.push_back(id);
+        } else {
+            f.msgs[id].unread = true;
+        }
+    }
+    f.msg.UpdateMessages(ids, false);
+    EXPECT_EQ(f.pane.single_deletions, 0);
+    ASSERT_EQ(f.pane.deleted_batches.size(), 1u) << "the rows leave together";
+    EXPECT_EQ(f.pane.deleted_batches.front(), going);
+    ASSERT_EQ(f.pane.rows.size(), 4u);
+    for (const auto& [id, row] : f.pane.rows) {
+        EXPECT_EQ(id % 3, 2) << id;
+        EXPECT_TRUE(row.unread) << id;
+    }
+    EXPECT_EQ(f.FiltersOf(4), (Filters{203}));
+}
+
 TEST(MsgFilters, AnInboxTheOptionsHideIsShownAnywayAndLogged)
 {
     MsgInterfaceFixture f;

@@ -101,7 +101,17 @@ public:
         on_demand_rows[id] = create_time;
     }
     void FillRow(const MessageRowData& row) override { rows[row.id] = row; }
-    void DeleteRow(std::int64_t id) override { rows.erase(id); }
+    void DeleteRow(std::int64_t id) override
+    {
+        ++single_deletions;
+        rows.erase(id);
+    }
+    void DeleteRows(const Ids& ids) override
+    {
+        deleted_batches.push_back(ids);
+        for (const std::int64_t id : ids)
+            rows.erase(id);
+    }
     bool HasRow(std::int64_t id) const override { return rows.count(id) != 0; }
     int RowCount() const override
     {
@@ -136,6 +146,9 @@ public:
     QString text;
     bool search_form = false;
     Ids selected_only;
+    // The calls that removed one row, and the batches of rows removed together.
+    int single_deletions = 0;
+    std::vector<Ids> deleted_batches;
 };
 
 class MsgInterfaceFixture : public CentralFixture
