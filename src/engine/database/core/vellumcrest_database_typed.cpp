@@ -54,7 +54,7 @@ template <typename T, typename Holds>
 bool vellumcrest_database::record_holds_key(vellumcrest_record_cache<T>& cache, const char* function,
                                             std::uint32_t number, const char* what, const Holds& holds)
 {
-    if (number == kNoRecord)
+    if (number == kNoRecord || store_->written_in_transaction(number))
         return true;
     // A record that does not read holds no one's key any more.
     const auto stored = fetch_cached(cache, function, number);
@@ -345,7 +345,9 @@ void vellumcrest_database::write_persistent_state(vellumcrest_persistent_state& 
     if (refuse_change(kFunction))
         return;
     std::uint32_t number = index_->lookup_persistent_state_record(record.get_state_id());
-    if (number != kNoRecord) {
+    // As record_holds_key, for the uncached states: what this transaction
+    // wrote is its own and not read back.
+    if (number != kNoRecord && !store_->written_in_transaction(number)) {
         std::unique_ptr<vellumcrest_persistent_state> stored;
         if (vc::database::read_typed_record(*store_, number, stored) &&
             stored->get_state_id() != record.get_state_id()) {

@@ -90,6 +90,12 @@ public:
     open_failure last_open_failure() const { return open_failure_; }
     bool is_open() const { return data_file_.is_open(); }
     bool in_transaction() const { return log_file_.is_open(); }
+    // Whether the open transaction wrote or deleted the record: its bytes
+    // are in the log, not yet in the data file, and read_record refuses it.
+    bool written_in_transaction(std::uint32_t number) const
+    {
+        return transaction_records_.count(number) != 0;
+    }
     const index* get_index() const { return index_.get(); }
     const std::string& data_file_name() const { return path_; }
 

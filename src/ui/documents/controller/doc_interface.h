@@ -938,6 +938,10 @@ private:
     // after one of its uploads.
     bool ContinueDownloadWalk(Action& action, bool aborted);
     void ContinueBackupUpload(std::int64_t job_id, const std::string& source_file);
+    // A backup run's upload whose file was cut or grown while it was read
+    // can never finish its version: the file is reported failed in the run,
+    // the version rolled back and the run goes on.
+    void EndChangedBackupUpload(std::int64_t document, std::int64_t job_id, const std::string& source_file);
     // Whether the main window still runs a session (online or offline).
     bool IsSessionUp() const;
     // The filter tree's folder of the path as it stands now, or null.

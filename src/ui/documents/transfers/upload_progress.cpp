@@ -56,12 +56,16 @@ void CDocInterface::ServerResponseUploadAborted(std::int64_t id)
                                        {});
         // A file cut or grown while it was read can never finish its
         // version: a resume would only refuse it. The user learns why and
-        // what a check-in offers; a batch (backup, copy, import) reports the
-        // file in its own way.
+        // what a check-in offers; a backup run reports the file at once and
+        // goes on (nothing else would carry it on); a copy or an import
+        // reports it in its own way.
         vellumcrest_object_info info;
-        if (upload.backup_job_id == 0 && upload.copy_job_id == 0 && upload.file_iterator_id == 0 &&
-            FetchObjectInfo(info, true, id, kAbortedVersionParts) && info.get_has_incomplete_version() &&
-            vc::documents::SourceChangedSinceVersion(info, upload.source_file))
+        const bool source_changed = FetchObjectInfo(info, true, id, kAbortedVersionParts) &&
+                                    info.get_has_incomplete_version() &&
+                                    vc::documents::SourceChangedSinceVersion(info, upload.source_file);
+        if (source_changed && upload.backup_job_id != 0)
+            EndChangedBackupUpload(id, upload.backup_job_id, upload.source_file);
+        else if (source_changed && upload.copy_job_id == 0 && upload.file_iterator_id == 0)
             Ask(QString::fromLatin1(kChangedWhileUploading).arg(QString::fromStdString(upload.source_file)) +
                     (IsOpenForEditing(id) ? QString::fromLatin1(kCheckInAgain) : QString()),
                 PromptIcon::Warning, PromptButtons::Ok);

@@ -548,10 +548,13 @@ public:
 class DocInterfaceFixture : public CentralFixture
 {
 public:
-    DocInterfaceFixture() { harness.frame.data_directory = harness.data_folder.path() + "/data/"; }
+    explicit DocInterfaceFixture(CentralAreas areas = {}) : CentralFixture(areas)
+    {
+        harness.frame.data_directory = harness.data_folder.path() + "/data/";
+    }
 
     vc::shell::MainFrameFolderSession session{harness.frame};
-    vc::shell::LocalFolders folders{{session, documents, harness.secure_deleter,
+    vc::shell::LocalFolders folders{{session, documents_port, harness.secure_deleter,
                                      harness.secure_delete_dialogs, harness.prompter, harness.waits}};
     ScriptedDocumentDialogs dialogs;
     ScriptedWorkFileChecker checker;

@@ -129,7 +129,7 @@ DocumentHeader(const std::string& name, const std::vector<std::string>& folders 
 class DocSessionFixture : public DocInterfaceFixture
 {
 public:
-    DocSessionFixture()
+    explicit DocSessionFixture(CentralAreas areas = {}) : DocInterfaceFixture(areas)
     {
         // The controller's folders and the central interface's (working
         // names) are one and the same, as in the program.

@@ -129,10 +129,23 @@ public:
     void EnableAll(bool enable) override { enabled = enable; }
 };
 
+// The areas the central interface answers through in place of the area
+// fakes: real controllers' areas, made before the fixture (none: the fakes).
+struct CentralAreas
+{
+    vc::shell::DocumentsArea* documents = nullptr;
+    vc::shell::BackupArea* backup = nullptr;
+};
+
 class CentralFixture
 {
 public:
-    CentralFixture() { QDir().mkpath(links_folder()); }
+    explicit CentralFixture(CentralAreas areas = {})
+        : documents_port(areas.documents != nullptr ? *areas.documents : documents),
+          backup_port(areas.backup != nullptr ? *areas.backup : backup)
+    {
+        QDir().mkpath(links_folder());
+    }
 
     vc::shell::CentralInterfacePorts Ports()
     {
@@ -141,9 +154,9 @@ public:
                 harness.panes,
                 views,
                 harness.folders,
-                documents,
+                documents_port,
                 messages,
-                backup,
+                backup_port,
                 harness.users,
                 chat,
                 document_steps,
@@ -179,6 +192,10 @@ public:
     OrderedMessages messages{order};
     OrderedBackup backup{order};
     OrderedChat chat{order};
+    // What the central interface answers through: the fakes above unless
+    // the fixture was made with other areas.
+    vc::shell::DocumentsArea& documents_port;
+    vc::shell::BackupArea& backup_port;
     FakeAreaViews views;
     FakeDocumentSteps document_steps;
     bool folder_encrypted = false;
