@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -141,7 +140,7 @@ void CNewTaskDlg::BuildDetails(QWidget* page)
     description_ = new QLineEdit(page);
     SetItemControlId(description_, kIdTaskDescription);
     layout->addWidget(description_);
-    text_ = new QPlainTextEdit(page);
+    text_ = new OutsideTextEdit(page);
     SetItemControlId(text_, kIdTaskText);
     layout->addWidget(text_, 1);
 }
@@ -238,9 +237,9 @@ void CNewTaskDlg::OnInitDialog()
 
 void CNewTaskDlg::Fill()
 {
-    description_->setText(TextOf(task_.Description));
-    text_->setPlainText(TextOf(task_.Details));
-    assigner_->setText(TextOf(task_.AssignedBy));
+    ShowOutsideText(*description_, description_kept_, TextOf(task_.Description));
+    text_->SetOutsideText(TextOf(task_.Details));
+    ShowOutsideText(*assigner_, TextOf(task_.AssignedBy));
 
     const QDateTime due = TaskLocalTime(task_.DueTime);
     due_date_->setDate(due.date());
@@ -249,7 +248,7 @@ void CNewTaskDlg::Fill()
     due_time_->setEnabled(task_.DueTimeOfDayGiven != 0);
 
     completed_->setChecked(task_.Complete);
-    completor_->setText(TextOf(task_.CompletedBy));
+    ShowOutsideText(*completor_, completor_kept_, TextOf(task_.CompletedBy));
     const QDateTime completion = TaskLocalTime(task_.CompletionTime);
     completion_date_->setDate(completion.date());
     completion_time_->setTime(completion.time());
@@ -271,8 +270,8 @@ void CNewTaskDlg::FillRecipients()
         std::string full_name;
         if (!engine.lookup_username(name, full_name))
             full_name.clear();
-        auto* row = new QTreeWidgetItem(recipients_,
-                                        {QString::fromStdString(name), QString::fromStdString(full_name)});
+        auto* row = new QTreeWidgetItem(recipients_, {ShownOutsideText(QString::fromStdString(name)),
+                                                      ShownOutsideText(QString::fromStdString(full_name))});
         row->setData(0, kRecipientShareIndexRole, entry);
         const bool checked =
             std::any_of(task_.Recipients.begin(), task_.Recipients.end(),
@@ -411,15 +410,15 @@ void CNewTaskDlg::OnOK()
             recipients.emplace_back(
                 shares.get_entry(row->data(0, kRecipientShareIndexRole).toInt()).get_username());
     }
-    task_.Description = WipedOf(description_->text());
-    task_.Details = WipedOf(text_->toPlainText());
+    task_.Description = WipedOf(OutsideText(*description_, description_kept_));
+    task_.Details = WipedOf(text_->OutsideText());
     task_.Recipients = std::move(recipients);
     task_.DueTime = due;
     task_.DueTimeOfDayGiven = due_time_set ? 1 : 0;
     task_.Complete = completed;
     task_.CompletionTime = completion;
     task_.CompletionTimeOfDayGiven = completion_time_set ? 1 : 0;
-    task_.CompletedBy = WipedOf(completor_->text());
+    task_.CompletedBy = WipedOf(OutsideText(*completor_, completor_kept_));
     StorePlacement();
     EndDialog(kIdOk);
 }
