@@ -12,8 +12,9 @@
 //
 // The pane writes the transcript's RTF beside the control as it appends its
 // paragraphs, so that the RTF of a long log costs a copy, without reading it
-// back out of the control; the two always give the same RTF. Both hold chat
-// content: the pane's copy is zeroed when it grows and when the pane goes.
+// back out of the control; the two give the same RTF for as long as the
+// control shows every line whole (see below). Both hold chat content: the
+// pane's copy is zeroed when it grows and when the pane goes.
 //
 // Lines from other users are put in as plain text: nothing in them is read as
 // markup, and links in the read-only control open only after the user agreed.
@@ -74,7 +75,8 @@ public:
     // other is our own mistake and fatal.
     void SetOrphans(const ChatOrphans& orphans);
     std::string GetRtfText() const;
-    // The control's own RTF, read back out of it (the same bytes).
+    // The control's own RTF, read back out of it (the same bytes while the
+    // control shows every line whole).
     std::string GetControlRtfText() const;
 
     ChatTextField* Control() const { return control_; }
