@@ -15,6 +15,7 @@
 #include "ui/components/images/image_strips.h"
 #include "ui/components/rtf/rtf_reader.h"
 #include "ui/components/spelling/spell_checker.h"
+#include "ui/components/text/shown_outside_text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -372,9 +373,9 @@ TEST(ChatLogPane, ALongLineWithoutABreakIsWrappedAnywhereAndShownWhole)
         const char* what;
         QString line;
     } cases[] = {
-        {"letters", QString(200'000, u'x')},
-        {"no-break spaces", QStringLiteral("x\u00a0").repeated(100'000)},
-        {"an address", "https://example.org/" + QString(100'000, u'a')},
+        {"letters", QString(kMostShownCharacters, u'x')},
+        {"no-break spaces", QStringLiteral("x\u00a0").repeated(kMostShownCharacters / 2)},
+        {"an address", "https://example.org/" + QString(kMostShownCharacters - 100, u'a')},
     };
     for (const auto& c : cases) {
         CLogPane pane;
@@ -453,6 +454,70 @@ TEST(ChatLogPane, ItsRtfIsTheControlsOwnWhateverTheLinesHold)
         pane.AppendLine(QString::fromUtf8(text), true);
         ASSERT_EQ(pane.GetRtfText(), pane.GetControlRtfText()) << text;
     }
+}
+
+// A peer's line of thousands of short lines once froze the window for good
+// in Qt's layout: the control shows the rule's bound of it and a note, the
+// saved log keeps it whole.
+TEST(ChatLogPane, ALineBeyondTheBoundIsShownCutWithANoteAndSavedWhole)
+{
+    PaneTestWindow window;
+    CLogPane pane;
+    pane.Initialize(ChatRecord(3, {"alice", "bob"}), &window);
+    const int lines = static_cast<int>(kMostShownLines) * 3;
+    std::string many;
+    for (int line = 0; line < lines; ++line)
+        many += "line " + std::to_string(line) + "\n";
+    pane.ShowMessage(VellumcrestChat("bob", many, VellumcrestChat::kMessage), kChatStart);
+    const std::vector<QString> shown = TranscriptLines(pane);
+    // Four headings, the "says" line, the shown lines and the note.
+    ASSERT_EQ(shown.size(), 4u + 1u + static_cast<std::size_t>(kMostShownLines) + 1u);
+    EXPECT_EQ(shown[5], "line 0");
+    EXPECT_EQ(shown[shown.size() - 2], QString::fromStdString("line " + std::to_string(kMostShownLines - 1)));
+    EXPECT_TRUE(shown.back().startsWith(QStringLiteral("[")));
+    EXPECT_TRUE(shown.back().contains(QString::number(lines - kMostShownLines)))
+        << shown.back().toStdString();
+    const RtfReadResult saved = ReadRtf(pane.GetRtfText(), {SIZE_MAX, SIZE_MAX});
+    std::size_t saved_lines = 0;
+    for (const RtfParagraph& paragraph : saved.document.paragraphs)
+        saved_lines += !paragraph.runs.empty() && paragraph.runs.front().text.rfind("line ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(saved_lines, static_cast<std::size_t>(lines));
+}
+
+// Many short lines sent as many messages once grew the log's memory without
+// bound: the control keeps its headings and the newest lines within its
+// bound, says where the others are, and the saved log keeps every one.
+TEST(ChatLogPane, HoldsItsBoundOfTheNewestLinesWhileTheSavedLogKeepsThemAll)
+{
+    PaneTestWindow window;
+    CLogPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    pane.Initialize(ChatRecord(3, {"alice", "bob"}), &window);
+    const std::vector<QString> headings = TranscriptLines(pane);
+    const int messages = CLogPane::kMostLogLines * 3 / 4;
+    for (int message = 0; message < messages; ++message)
+        pane.ShowMessage(
+            VellumcrestChat("bob", "message " + std::to_string(message), VellumcrestChat::kMessage),
+            kChatStart);
+    const QTextDocument& document = *pane.Control()->document();
+    EXPECT_LE(document.blockCount(), CLogPane::kMostLogLines);
+    EXPECT_LE(document.characterCount(), CLogPane::kMostLogCharacters);
+    const std::vector<QString> shown = TranscriptLines(pane);
+    ASSERT_GT(shown.size(), headings.size() + 2);
+    EXPECT_TRUE(std::equal(headings.begin(), headings.end(), shown.begin()));
+    EXPECT_EQ(shown[headings.size()], QString::fromLatin1(CLogPane::kEarlierLinesNote));
+    EXPECT_EQ(shown.back(), QString::fromStdString("message " + std::to_string(messages - 1)));
+    // The note is a grey system line; the first kept message keeps its indent.
+    const QTextBlock note = document.findBlockByNumber(static_cast<int>(headings.size()));
+    EXPECT_EQ(note.blockFormat().leftMargin(), 0);
+    EXPECT_EQ(note.begin().fragment().charFormat().foreground().color(), QColor(128, 128, 128));
+    for (QTextBlock block = note.next(); block.isValid(); block = block.next()) {
+        const bool message_line = block.text().startsWith(QStringLiteral("message "));
+        EXPECT_EQ(block.blockFormat().leftMargin() > 0, message_line) << block.text().toStdString();
+    }
+    const RtfReadResult saved = ReadRtf(pane.GetRtfText(), {SIZE_MAX, SIZE_MAX});
+    EXPECT_EQ(saved.document.paragraphs.size(), headings.size() + 2 * static_cast<std::size_t>(messages));
 }
 
 bool EndIsVisible(const CLogPane& pane)

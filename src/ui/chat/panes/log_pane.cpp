@@ -9,8 +9,10 @@
 #include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rtf/rtf_writer.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/documents/model/wiped_text.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -32,6 +34,28 @@ QString Formatted(const char* format, std::string_view first, std::string_view s
     return QString::fromUtf8(format).arg(LogUtf8(first), LogUtf8(second));
 }
 
+QTextCharFormat SystemFormat()
+{
+    QTextCharFormat format;
+    format.setForeground(QColor(CLogPane::kSystemGrey, CLogPane::kSystemGrey, CLogPane::kSystemGrey));
+    return format;
+}
+
+// The paragraphs and characters from `first` on whose removal leaves the
+// document within `lines` and `characters`: where the kept part starts.
+QTextBlock FirstKept(const QTextDocument& document, const QTextBlock& first, int lines, int characters)
+{
+    int blocks = document.blockCount();
+    int length = document.characterCount();
+    QTextBlock block = first;
+    while (block.isValid() && block.next().isValid() && (blocks > lines || length > characters)) {
+        --blocks;
+        length -= block.length();
+        block = block.next();
+    }
+    return block;
+}
+
 } // namespace
 
 CLogPane::CLogPane(QWidget* parent) : QWidget(parent)
@@ -42,6 +66,9 @@ CLogPane::CLogPane(QWidget* parent) : QWidget(parent)
     SetControlId(control_, kControlId);
     control_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     control_->setLineWrapMode(QTextEdit::WidgetWidth);
+    // Nothing is undone in a transcript; an undo history would keep every
+    // line, and every line removed, for as long as the window lives.
+    control_->setUndoRedoEnabled(false);
     layout->addWidget(control_);
     setFocusPolicy(Qt::StrongFocus);
     transcript_.SetDefaultFont(control_->document()->defaultFont().family().toStdString());
@@ -69,14 +96,18 @@ void CLogPane::Initialize(const ChatStateInfo& record, ChatPaneWindow* window)
     }
     AppendLine(participants, true);
     AppendLine(QStringLiteral("Start time: %1").arg(LogUtf8(LongDateTimeFormat(record.StartTime))), true);
+    head_blocks_ = control_->document()->blockCount();
 }
 
 void CLogPane::AppendLine(const QString& line, bool system)
 {
     if (control_ == nullptr)
         return;
-    // The log keeps what it shows: a letter's flood of marks is cut in both.
+    // The saved log keeps the whole line, a letter's flood of marks cut as
+    // in the control; the control shows the line by the rule for outside
+    // text, with a note when it is cut.
     const QString text = CapCombiningMarks(line);
+    const ShownText shown = BoundOutsideText(text);
     control_->setUpdatesEnabled(false);
     const QTextCursor selection = control_->textCursor();
     const bool user_selected = selection.hasSelection();
@@ -89,27 +120,67 @@ void CLogPane::AppendLine(const QString& line, bool system)
         paragraph.setLeftMargin(static_cast<qreal>(kMessageIndentTwips) / kTwipsPerPixel);
     QTextCharFormat characters;
     if (system)
-        characters.setForeground(QColor(kSystemGrey, kSystemGrey, kSystemGrey));
-    WrapLongRunsAnywhere(*control_, text);
+        characters = SystemFormat();
+    WrapLongRunsAnywhere(*control_, shown.text);
     cursor.beginEditBlock();
     if (control_->document()->isEmpty())
         cursor.setBlockFormat(paragraph);
     else
         cursor.insertBlock(paragraph, QTextCharFormat());
     // Plain text: a line of someone else's never turns into markup.
-    cursor.insertText(text, characters);
+    cursor.insertText(shown.text, characters);
+    if (shown.Cut()) {
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(LeftOutNote(shown, QString::fromUtf8(kWholeLineIsSaved)), SystemFormat());
+    }
     cursor.endEditBlock();
     KeepParagraphs(text, system);
+    const qreal dropped_height = KeepWithinBound();
 
     if (user_selected) {
         control_->setTextCursor(selection);
-        control_->verticalScrollBar()->setValue(user_scroll);
+        control_->verticalScrollBar()->setValue(user_scroll - static_cast<int>(dropped_height));
     } else {
         control_->setTextCursor(cursor);
         ScrollToBottom();
     }
     control_->setUpdatesEnabled(true);
     control_->viewport()->update();
+}
+
+qreal CLogPane::KeepWithinBound()
+{
+    QTextDocument& document = *control_->document();
+    if (document.blockCount() <= kMostLogLines && document.characterCount() <= kMostLogCharacters)
+        return 0;
+    // The oldest lines after the headings go, down to three quarters of the
+    // bound, so that the next lines append for a while without removing any.
+    QTextBlock first = document.findBlockByNumber(head_blocks_);
+    if (!first.isValid())
+        return 0;
+    const QTextBlock kept = FirstKept(document, first, kMostLogLines / 4 * 3, kMostLogCharacters / 4 * 3);
+    if (kept == first)
+        return 0;
+    QAbstractTextDocumentLayout& layout = *document.documentLayout();
+    const qreal dropped_height = layout.blockBoundingRect(kept).top() - layout.blockBoundingRect(first).top();
+    // The block left where the removed ones were has the first one's format.
+    const QTextBlockFormat kept_format = kept.blockFormat();
+    QTextCursor cursor(first);
+    cursor.setPosition(kept.position(), QTextCursor::KeepAnchor);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    if (earlier_lines_noted_) {
+        cursor.setBlockFormat(kept_format);
+    } else {
+        // The first time, the place of the lines that went says so.
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.insertText(QString::fromUtf8(kEarlierLinesNote), SystemFormat());
+        cursor.insertBlock(kept_format, QTextCharFormat());
+        ++head_blocks_;
+        earlier_lines_noted_ = true;
+    }
+    cursor.endEditBlock();
+    return dropped_height;
 }
 
 void CLogPane::ShowMessage(const VellumcrestChat& message, std::int64_t time)

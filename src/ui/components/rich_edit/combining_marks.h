@@ -6,7 +6,6 @@
 // therefore keeps at most kMostCombiningMarks marks on each character; no
 // script puts more on one letter, and more only pile up on the same spot.
 #include <QChar>
-#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -33,7 +32,7 @@ inline bool IsMark(char32_t code)
     return non_joiner_or_joiner || emoji_modifier || tag;
 }
 
-inline char32_t CodePointAt(const QString& text, qsizetype at, qsizetype& units)
+inline char32_t CodePointAt(QStringView text, qsizetype at, qsizetype& units)
 {
     const QChar unit = text.at(at);
     if (unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
@@ -42,21 +41,6 @@ inline char32_t CodePointAt(const QString& text, qsizetype at, qsizetype& units)
     }
     units = 1;
     return unit.unicode();
-}
-
-// Where each mark of the run starting at `from` starts, and where the run
-// ends.
-inline qsizetype MarkRun(const QString& text, qsizetype from, QList<qsizetype>& starts)
-{
-    qsizetype at = from;
-    while (at < text.size()) {
-        qsizetype units = 1;
-        if (!IsMark(CodePointAt(text, at, units)))
-            break;
-        starts.append(at);
-        at += units;
-    }
-    return at;
 }
 
 inline bool HasLongRun(const QString& text)
@@ -72,42 +56,66 @@ inline bool HasLongRun(const QString& text)
     return false;
 }
 
-// Where among the run's marks but its last one lies the mark to keep so that
-// the run's last mark, a joiner, joins what follows no more than it did: a
-// joiner, else a spacing mark (-1 when there is none). A joiner is sure to
-// stop a join, some spacing marks join like plain marks.
-inline qsizetype JoinStopper(const QString& text, const QList<qsizetype>& starts)
+// One mark of a run: where it starts, its UTF-16 units and its place in the
+// run.
+struct RunMark
 {
-    qsizetype spacing_mark = -1;
-    for (qsizetype mark = 0; mark + 1 < starts.size(); ++mark) {
-        qsizetype units = 1;
-        const char32_t code = CodePointAt(text, starts[mark], units);
-        if (code == kZeroWidthJoiner)
-            return mark;
-        if (spacing_mark < 0 && QChar::category(code) == QChar::Mark_SpacingCombining)
-            spacing_mark = mark;
-    }
-    return spacing_mark;
-}
+    qsizetype start = -1;
+    qsizetype units = 0;
+    qsizetype index = -1;
+};
 
-// Appends the kept marks of a run longer than the cap: its first ones and its
-// last, so that the run still meets what follows with the same mark. When
-// that last mark is a joiner, a mark that kept it from joining the next emoji
-// stays as well.
-inline void AppendCappedRun(QString& out, const QString& text, const QList<qsizetype>& starts, qsizetype end)
+// Appends the marks of the run starting at `from` that are kept, and answers
+// where the run ends. A run within the cap is kept whole. A longer one keeps
+// its first marks and its last, so that the run still meets what follows
+// with the same mark; when that last mark is a joiner, a mark that kept it
+// from joining the next emoji stays as well: a joiner, else a spacing mark
+// (a joiner is sure to stop a join, some spacing marks join like plain
+// marks). The run is read once and only its first marks are remembered, so
+// a run of millions of marks costs no more than its length.
+inline qsizetype AppendMarkRun(QString& out, QStringView text, qsizetype from)
 {
-    const qsizetype last = starts.size() - 1;
-    qsizetype units = 1;
-    const qsizetype stopper =
-        CodePointAt(text, starts[last], units) == kZeroWidthJoiner ? JoinStopper(text, starts) : -1;
+    qsizetype firsts[kMostCombiningMarks + 1] = {};
+    RunMark first_joiner;
+    RunMark first_spacing_mark;
+    RunMark last;
+    qsizetype count = 0;
+    qsizetype at = from;
+    while (at < text.size()) {
+        qsizetype units = 1;
+        const char32_t code = CodePointAt(text, at, units);
+        if (!IsMark(code))
+            break;
+        if (count <= kMostCombiningMarks)
+            firsts[count] = at;
+        if (first_joiner.start < 0 && code == kZeroWidthJoiner)
+            first_joiner = {at, units, count};
+        if (first_spacing_mark.start < 0 && QChar::category(code) == QChar::Mark_SpacingCombining)
+            first_spacing_mark = {at, units, count};
+        last = {at, units, count};
+        ++count;
+        at += units;
+    }
+    if (count <= kMostCombiningMarks) {
+        out.append(text.sliced(from, at - from));
+        return at;
+    }
+    // The stopper lies among the marks before the last one.
+    RunMark stopper;
+    if (text.at(last.start).unicode() == kZeroWidthJoiner) {
+        if (first_joiner.index < last.index)
+            stopper = first_joiner;
+        else if (first_spacing_mark.index >= 0 && first_spacing_mark.index < last.index)
+            stopper = first_spacing_mark;
+    }
     // The first kMostCombiningMarks - 1 marks and the last are kept anyway.
-    const bool keep_stopper = stopper >= kMostCombiningMarks - 1;
+    const bool keep_stopper = stopper.index >= kMostCombiningMarks - 1;
     const qsizetype head = kMostCombiningMarks - (keep_stopper ? 2 : 1);
-    const QStringView all(text);
-    out.append(all.sliced(starts[0], starts[head] - starts[0]));
+    out.append(text.sliced(firsts[0], firsts[head] - firsts[0]));
     if (keep_stopper)
-        out.append(all.sliced(starts[stopper], starts[stopper + 1] - starts[stopper]));
-    out.append(all.sliced(starts[last], end - starts[last]));
+        out.append(text.sliced(stopper.start, stopper.units));
+    out.append(text.sliced(last.start, at - last.start));
+    return at;
 }
 
 } // namespace combining_marks_detail
@@ -124,22 +132,14 @@ inline QString CapCombiningMarks(const QString& text)
     QString out;
     // Room for the whole text: the copy is never moved and left behind.
     out.reserve(text.size());
-    QList<qsizetype> starts;
     for (qsizetype at = 0; at < text.size();) {
-        starts.clear();
-        const qsizetype end = MarkRun(text, at, starts);
-        if (starts.isEmpty()) {
-            qsizetype units = 1;
-            CodePointAt(text, at, units);
-            out.append(QStringView(text).sliced(at, units));
-            at += units;
+        qsizetype units = 1;
+        if (IsMark(CodePointAt(text, at, units))) {
+            at = AppendMarkRun(out, text, at);
             continue;
         }
-        if (starts.size() <= kMostCombiningMarks)
-            out.append(QStringView(text).sliced(at, end - at));
-        else
-            AppendCappedRun(out, text, starts, end);
-        at = end;
+        out.append(QStringView(text).sliced(at, units));
+        at += units;
     }
     return out;
 }

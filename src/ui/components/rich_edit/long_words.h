@@ -9,7 +9,6 @@
 // keeps breaking between words.
 #include <QStringView>
 #include <QTextBoundaryFinder>
-#include <QTextEdit>
 #include <QTextOption>
 
 #include <algorithm>
@@ -31,10 +30,11 @@ inline qsizetype LongestUnbreakableRun(QStringView text)
     return std::max(longest, text.size() - previous);
 }
 
-// Makes the edit wrap anywhere, from now on, when the text it is about to
-// show has a run longer than kLongestWrappedRun; otherwise leaves its wrapping
-// as it is. Call it before the text goes in, so that it is laid out once.
-inline void WrapLongRunsAnywhere(QTextEdit& edit, QStringView text)
+// Makes the edit (a QTextEdit or a QPlainTextEdit) wrap anywhere, from now
+// on, when the text it is about to show has a run longer than
+// kLongestWrappedRun; otherwise leaves its wrapping as it is. Call it before
+// the text goes in, so that it is laid out once.
+template <class Edit> void WrapLongRunsAnywhere(Edit& edit, QStringView text)
 {
     if (edit.wordWrapMode() == QTextOption::WrapAnywhere || text.size() <= kLongestWrappedRun)
         return;

@@ -5,6 +5,7 @@
 #include "ui/components/menus/ow_menu.h"
 #include "ui/components/messages/window_message.h"
 #include "ui/components/ports/wait_cursor.h"
+#include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rtf/rtf_text_document.h"
 #include "ui/components/scrolling/kept_picture_scroll_bar.h"
 #include "ui/components/secure_input/edit_notifications.h"
@@ -310,6 +311,13 @@ void CSecureRichEditCtrl::inputMethodEvent(QInputMethodEvent* event)
     QTextEdit::inputMethodEvent(event);
 }
 
+QMimeData* CSecureRichEditCtrl::createMimeDataFromSelection() const
+{
+    if (QMimeData* whole = kept_.CopyOf(textCursor()))
+        return whole;
+    return QTextEdit::createMimeDataFromSelection();
+}
+
 bool CSecureRichEditCtrl::canInsertFromMimeData(const QMimeData* source) const
 {
     return source != nullptr && source->hasText();
@@ -319,7 +327,14 @@ void CSecureRichEditCtrl::insertFromMimeData(const QMimeData* source)
 {
     if (isReadOnly() || source == nullptr || !source->hasText())
         return;
-    ReplaceSel(source->text());
+    // What is pasted or dropped is often another user's text: it goes in by
+    // the rule for outside text, within the room the limit leaves, so that a
+    // million short lines, a line of megabytes or a flood of marks cannot
+    // freeze the field.
+    const ShownText pasted = BoundOutsideText(
+        source->text(), {kMostShownLines, std::min<qsizetype>(Room(), kMostShownCharacters)});
+    WrapLongRunsAnywhere(*this, pasted.text);
+    ReplaceSel(pasted.text);
     ensureCursorVisible();
 }
 

@@ -20,9 +20,15 @@
 //   the unlisted words get a red zig-zag. The marks are extra selections, not
 //   formats, so the document and its undo history never change;
 // - a context menu with spelling suggestions, Cut, Copy and Paste, where
-//   Paste (like every paste and drop) inserts plain text only;
-// - RTF out (GetRtfText) and in (StreamInRtf) through the RTF reader/writer.
+//   Paste (like every paste and drop) inserts plain text only, and at most
+//   kMostShownLines lines and kMostShownCharacters characters of it, by the
+//   rule for outside text (shown_outside_text.h);
+// - RTF out (GetRtfText) and in (StreamInRtf) through the RTF reader/writer;
+// - another user's or the office's text shown by the rule for outside text
+//   (SetOutsideText, outside_text_views.h): when it is cut, Copy of all that
+//   is shown takes the whole text.
 #include "ui/components/rich_edit/rich_edit_words.h"
+#include "ui/components/text/outside_text_views.h"
 
 #include <QTextEdit>
 #include <QTimer>
@@ -89,6 +95,18 @@ public:
     // one undo step; answers how many characters went in.
     int ReplaceSel(const QString& text);
 
+    // Shows another user's or the office's text, as plain text, by the rule
+    // for outside text.
+    ShownText SetOutsideText(const QString& text) { return ShowOutsideText(*this, kept_, text); }
+    // The whole text of an outside text the control was given cut in some
+    // other way (rich text): Copy of all that is shown takes it.
+    void KeepWholeText(const QString& whole)
+    {
+        document()->setModified(false);
+        kept_.Keep(whole, *document());
+    }
+    const KeptWholeText& Kept() const { return kept_; }
+
     // The whole contents as RTF.
     std::string GetRtfText() const;
     // Replaces the contents with the RTF (or plain text) bytes.
@@ -126,6 +144,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
+    QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
@@ -147,4 +166,5 @@ private:
     QTimer spell_timer_;
     Prompter* prompter_ = nullptr;
     LinkOpener* opener_ = nullptr;
+    KeptWholeText kept_;
 };

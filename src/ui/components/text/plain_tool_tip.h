@@ -6,6 +6,8 @@
 // image it names is ever read.
 #include <QString>
 
-// The tip as given when Qt shows it as plain text; otherwise the text
-// escaped inside a paragraph that keeps its spaces and line breaks.
+// The tip, bounded by the rule for outside text (ShownOutsideText) so that a
+// tip of megabytes is not laid out whole: as it is when Qt shows it as plain
+// text, otherwise escaped inside a paragraph that keeps its spaces and line
+// breaks.
 QString PlainToolTip(const QString& text);

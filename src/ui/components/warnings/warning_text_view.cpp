@@ -1,10 +1,11 @@
 #include "ui/components/warnings/warning_text_view.h"
 
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
-#include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/components/rtf/rtf_text_document.h"
+#include "ui/components/text/outside_text_views.h"
+#include "ui/components/text/shown_outside_rich_text.h"
 
 #include <cctype>
 #include <cstddef>
@@ -83,21 +84,20 @@ bool RtfGroupsWellFormed(std::string_view bytes)
 void ShowWarningText(CSecureRichEditCtrl& control, std::string_view bytes, int kind)
 {
     RtfReadResult result = ReadRtf(bytes);
-    // The office's text, shown like another user's: a letter under a flood
-    // of marks or a run without a break must not freeze the warning.
-    QString plain;
-    for (RtfParagraph& paragraph : result.document.paragraphs) {
-        for (RtfRun& run : paragraph.runs) {
-            const QString text = QString::fromStdString(run.text);
-            const QString shown = CapCombiningMarks(text);
-            if (shown.size() != text.size())
-                run.text = shown.toStdString();
-            plain += shown;
-        }
-        plain += u'\n';
+    // The office's text, shown like another user's by the rule for outside
+    // text: a million paragraphs, a letter under a flood of marks or a run
+    // without a break must not freeze the warning.
+    const QString whole = QString::fromStdString(result.document.PlainText());
+    const ShownText left_out = BoundOutsideRichText(result.document);
+    if (left_out.Cut()) {
+        RtfParagraph note;
+        note.runs.push_back({LeftOutNote(left_out, CopyTakesTheWholeText()).toStdString(), {}});
+        result.document.paragraphs.push_back(std::move(note));
     }
-    WrapLongRunsAnywhere(control, plain);
+    WrapLongRunsAnywhere(control, QString::fromStdString(result.document.PlainText()));
     FillTextDocument(result.document, *control.document());
+    if (left_out.Cut())
+        control.KeepWholeText(whole);
     const bool malformed = StartsAsRtf(bytes) && !RtfGroupsWellFormed(bytes);
     if (malformed || result.Partial()) {
         LogMessageFormat("ShowWarningText: the text of warning kind %d could be read only in part", kind);

@@ -5,7 +5,9 @@
 // of them, and nothing in them runs or opens by itself (links open only as
 // the control allows, after asking). When the reader had to drop or guess
 // (unbalanced groups, text after the document's end, characters, groups or
-// table entries beyond its limits) one trace-log line says so.
+// table entries beyond its limits) one trace-log line says so. The text is
+// shown by the rule for outside text (shown_outside_rich_text.h), with a
+// note on what is left out; Copy of all of it then takes the whole text.
 #include <string_view>
 
 class CSecureRichEditCtrl;

@@ -4,6 +4,7 @@
 #include "ui/components/list/list_display.h"
 #include "ui/components/profile/profile.h"
 #include "ui/components/shell/file_types.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/documents/pane/doc_menu.h"
 #include "ui/documents/pane/doc_row_cells.h"
 #include "ui/documents/pane/documents_pane_host.h"
@@ -257,7 +258,8 @@ void CDocListView::FillRow(const DocumentRowData& data)
     list.SetProgress(row, kColDownload, data.download_progress, -1.0);
     list.SetText(row, kColAccessLevel, access);
     list.SetText(row, kColFolder, folder);
-    list.SetText(row, kColStatus, data.status.toStdString());
+    // Another user's status, as a cell shows it (the rule for outside text).
+    list.SetText(row, kColStatus, ShownOutsideText(data.status).toStdString());
     list.SetDate(row, kColLastModified, data.last_modified);
     list.SetText(row, kColModifiedBy, modifier);
     if (timestamp_column_)

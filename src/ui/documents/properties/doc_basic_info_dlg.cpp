@@ -18,7 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -90,7 +89,7 @@ void CDocBasicInfoDlg::BuildControls()
     status_->setEditable(true);
     status_->setInsertPolicy(QComboBox::NoInsert);
     PlainLabel(this, kIdBasicInfoDescriptionLabel, QRect(8, 348, 80, 18), QStringLiteral("Description:"));
-    description_ = Placed(new QPlainTextEdit(this), kIdBasicInfoDescription, QRect(92, 346, 380, 56));
+    description_ = Placed(new OutsideTextEdit(this), kIdBasicInfoDescription, QRect(92, 346, 380, 56));
 
     PlainLabel(this, kIdBasicInfoCreatorLabel, QRect(8, 410, 80, 18), QStringLiteral("Creator:"));
     creator_ = PlainLabel(this, kIdBasicInfoCreator, QRect(92, 410, 150, 18));
@@ -177,14 +176,14 @@ void CDocBasicInfoDlg::FillControls()
         tree_->SelectPath(folders);
     tree_->setFocus();
 
-    description_->setPlainText(QString::fromStdString(header.GetDescription()));
+    description_->SetOutsideText(QString::fromStdString(header.GetDescription()));
     const QString status = QString::fromStdString(header.GetStatus());
     const int entry = status_->findText(status, Qt::MatchExactly | Qt::MatchCaseSensitive);
     status_->setCurrentIndex(entry);
     if (entry < 0)
-        status_->setEditText(status);
+        ShowStatus(status);
 
-    creator_->setText(QString::fromStdString(info.creator_name));
+    ShowOutsideText(*creator_, QString::fromStdString(info.creator_name));
     created_->setText(TimeText(info.create_time));
     modified_->setText(TimeText(info.modify_time));
     document_id_->setText(DocumentIdText(info.object_id));
@@ -194,6 +193,18 @@ void CDocBasicInfoDlg::FillControls()
     SetUpdating(false);
     if (proposed)
         MarkModified();
+}
+
+void CDocBasicInfoDlg::ShowStatus(const QString& status)
+{
+    const QString shown = ShownOutsideText(status);
+    status_->setEditText(shown);
+    if (shown == status)
+        return;
+    // A status too long to show whole is kept as stored: it is not edited in
+    // part.
+    status_kept_.Keep(status, status_->currentText());
+    status_->setEnabled(false);
 }
 
 void CDocBasicInfoDlg::ApplyEditRights(bool& proposed)
@@ -284,8 +295,9 @@ void CDocBasicInfoDlg::OnOK()
     for (const QString& folder : folders)
         names.push_back(folder.toStdString());
     header.SetPathFolders(names);
-    header.SetDescription(description_->toPlainText().toStdString());
-    header.SetStatus(status_->currentText().toStdString());
+    header.SetDescription(description_->OutsideText().toStdString());
+    const QString status = status_->currentText();
+    header.SetStatus((status_kept_.Holds(status) ? status_kept_.Whole() : status).toStdString());
     EndWithOk();
 }
 

@@ -16,8 +16,12 @@
 // The header comes from another user: when it is missing (it did not
 // decrypt or read) the page logs why and ends with IDCANCEL, so the caller
 // changes nothing. Creation and modification times missing from the
-// snapshot are the caller's fault and fatal.
+// snapshot are the caller's fault and fatal. Its description, status and
+// creator are shown by the rule for outside text (outside_text_views.h): a
+// description or status too long to show whole is shown cut and not
+// editable, and OK writes it back as stored.
 #include "ui/components/popups/registered_popup.h"
+#include "ui/components/text/outside_text_views.h"
 #include "ui/documents/properties/doc_properties_context.h"
 #include "ui/documents/properties/doc_resize_dialog.h"
 #include "ui/shell/filter_tree/folder_tree.h"
@@ -31,7 +35,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class VellumcrestDocument;
 
@@ -82,6 +85,7 @@ private:
     void AnchorControls();
     void FillControls();
     void ApplyEditRights(bool& proposed);
+    void ShowStatus(const QString& status);
     void ShowIconFor(const QString& extension);
     void OnNameChange(const QString& text);
     void OnNewFolder();
@@ -98,7 +102,8 @@ private:
     CVellumPathEditCtrl* path_edit_ = nullptr;
     QPushButton* new_folder_ = nullptr;
     QComboBox* status_ = nullptr;
-    QPlainTextEdit* description_ = nullptr;
+    OutsideTextEdit* description_ = nullptr;
+    KeptWholeText status_kept_;
     QLabel* creator_ = nullptr;
     QLabel* created_ = nullptr;
     QLabel* document_id_ = nullptr;

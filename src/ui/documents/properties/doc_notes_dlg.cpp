@@ -7,6 +7,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/text/outside_text_views.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/properties/command_states.h"
@@ -66,7 +67,7 @@ void CDocNotesDlg::BuildControls()
     tree_ = new RuvArivEvor();
     tree_->Create(kNotesTreeStyle, QRect(8, 66, 368, 170), this, kIdNotesTree);
     tree_->setObjectName(QString::number(kIdNotesTree));
-    preview_ = new QPlainTextEdit(this);
+    preview_ = new OutsideTextEdit(this);
     SetControlId(preview_, kIdNotesPreview);
     preview_->setObjectName(QString::number(kIdNotesPreview));
     preview_->setReadOnly(true);
@@ -168,7 +169,7 @@ void CDocNotesDlg::ShowPreview(const QString& text)
     // Showing a note is no change of the page.
     const bool updating = IsUpdating();
     SetUpdating(true);
-    preview_->setPlainText(text);
+    preview_->SetOutsideText(text);
     SetUpdating(updating);
 }
 
@@ -217,8 +218,8 @@ void CDocNotesDlg::UpdateButtons(QMenu* menu)
 
 HTREEITEM CDocNotesDlg::InsertNoteItem(const CNote& note, HTREEITEM parent)
 {
-    return tree_->InsertItem(TVIF_TEXT | TVIF_STATE, ListText::Of(note.Subject.str()), 0, 0, TVIS_EXPANDED,
-                             TVIS_EXPANDED, 0, parent, TVI_LAST);
+    return tree_->InsertItem(TVIF_TEXT | TVIF_STATE, ListText::Of(ShownOutsideTextUtf8(note.Subject.view())),
+                             0, 0, TVIS_EXPANDED, TVIS_EXPANDED, 0, parent, TVI_LAST);
 }
 
 void CDocNotesDlg::FillNotesTree()
@@ -241,8 +242,8 @@ void CDocNotesDlg::FillNotesTree()
 
 void CDocNotesDlg::SetNoteItem(const CNote& note, HTREEITEM item, int index)
 {
-    tree_->SetItemText(item, 0, note.Subject.str());
-    tree_->SetItemText(item, 1, note.Author.str());
+    tree_->SetItemText(item, 0, ShownOutsideTextUtf8(note.Subject.view()));
+    tree_->SetItemText(item, 1, ShownOutsideTextUtf8(note.Author.view()));
     tree_->SetItemText(item, 2, DateTimeFormat(note.Time));
     tree_->SetItemData(item, index);
     items_.SetAt(index, item);

@@ -10,7 +10,8 @@
 // adds and replies; a note is changed only by its author (exact name) and
 // removed by its author or a Manager, with its whole thread below it.
 //
-// Notes come from other users: a note whose parent names no note placed
+// Notes come from other users: their subjects, authors and texts are shown
+// by the rule for outside text (shown_outside_text.h). A note whose parent names no note placed
 // before it shows at the top level, a type without a picture shows none, and
 // a snapshot whose metadata or header could not be read ends the page with
 // IDCANCEL after a log line, so that the caller changes nothing. An item
@@ -26,8 +27,8 @@
 #include <memory>
 
 class CNote;
+class OutsideTextEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class RuvArivEvor;
 class VellumcrestDocumentMetadata;
@@ -94,7 +95,7 @@ private:
     // The item a selection notification names, while it is handled.
     HTREEITEM announced_selection_ = nullptr;
     RuvArivEvor* tree_ = nullptr;
-    QPlainTextEdit* preview_ = nullptr;
+    OutsideTextEdit* preview_ = nullptr;
     QPushButton* new_ = nullptr;
     QPushButton* reply_ = nullptr;
     QPushButton* edit_ = nullptr;

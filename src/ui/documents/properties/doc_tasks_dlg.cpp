@@ -7,6 +7,7 @@
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/resize/window_placement.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/properties/command_states.h"
 #include "ui/documents/properties/document_properties_services.h"
@@ -28,6 +29,12 @@ namespace {
 constexpr int kTasksPageWidth = 480;
 constexpr int kTasksPageHeight = 380;
 constexpr int kTasksButtonLeft = 384;
+
+// Another user's description, as a row shows it.
+QString ShownDescription(const CTask& task)
+{
+    return QString::fromStdString(ShownOutsideTextUtf8(task.Description.view()));
+}
 
 QString TaskTimeText(std::int64_t time, bool with_time_of_day)
 {
@@ -173,7 +180,7 @@ QTreeWidgetItem* CDocTasksDlg::SelectedRow() const
 
 QTreeWidgetItem* CDocTasksDlg::AppendRow(const CTask& task, int index)
 {
-    auto* row = new QTreeWidgetItem(list_, QStringList{TextOf(task.Description)});
+    auto* row = new QTreeWidgetItem(list_, QStringList{ShownDescription(task)});
     SetTaskRow(row, task, index);
     return row;
 }
@@ -205,7 +212,7 @@ void CDocTasksDlg::UpdateList()
 
 void CDocTasksDlg::SetTaskRow(QTreeWidgetItem* row, const CTask& task, int index)
 {
-    row->setText(0, TextOf(task.Description));
+    row->setText(0, ShownDescription(task));
     row->setText(1, TaskTimeText(task.DueTime, task.DueTimeOfDayGiven != 0));
     row->setText(2, task.Complete ? TaskTimeText(task.CompletionTime, task.CompletionTimeOfDayGiven != 0)
                                   : QString());

@@ -7,6 +7,7 @@
 #include "ui/components/hyperlink/users_guide.h"
 #include "ui/components/listview/sz_list_ctrl.h"
 #include "ui/components/resize/window_placement.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/documents/properties/doc_resize_dialog.h"
 #include "ui/documents/properties/object_audit_texts.h"
 #include "ui/security/keys/fingerprint_controls.h"
@@ -94,7 +95,7 @@ void CModifyShareListAuditDetailsDlg::FillList(CszListCtrl& list, Side side)
             continue;
         QString full_name;
         if (const vellumcrest_user* user = users_.lookup(name))
-            full_name = QString::fromStdString(user->get_full_name());
+            full_name = ShownOutsideTextFromUtf8(user->get_full_name());
         else
             LogMessage(std::string(kDetailsFunction) + ": the change names " + name +
                        ", whom the user snapshot does not hold");
@@ -102,7 +103,7 @@ void CModifyShareListAuditDetailsDlg::FillList(CszListCtrl& list, Side side)
         if (permission == QString::number(word))
             LogMessage(std::string(kDetailsFunction) + ": the change gives " + name + " the word " +
                        std::to_string(word) + ", which is no permission level");
-        list.addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(name), full_name, permission}));
+        list.addTopLevelItem(new QTreeWidgetItem({ShownOutsideTextFromUtf8(name), full_name, permission}));
     }
 }
 

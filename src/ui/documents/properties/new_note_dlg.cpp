@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -49,7 +48,7 @@ void CNewNoteDlg::BuildControls(Prompter* prompter)
 {
     NoteLabel(this, kNoteSubjectLabel, QRect(8, 10, 60, 20), QStringLiteral("Subject:"));
     subject_ = PlaceItemControl(new QLineEdit(this), kIdNoteSubject, QRect(72, 8, 240, 22));
-    text_ = PlaceItemControl(new QPlainTextEdit(this), kIdNoteText, QRect(8, 38, 304, 200));
+    text_ = PlaceItemControl(new OutsideTextEdit(this), kIdNoteText, QRect(8, 38, 304, 200));
     NoteLabel(this, kNoteTypeLabel, QRect(8, 250, 60, 20), QStringLiteral("Type:"));
     type_ = PlaceItemControl(new QComboBox(this), kIdNoteType, QRect(72, 248, 140, 24));
     NoteLabel(this, kNoteModifiedLabel, QRect(8, 278, 60, 18), QStringLiteral("Modified:"));
@@ -103,11 +102,11 @@ void CNewNoteDlg::Fill()
         const int index = AppendComboBoxExItem(type_, icons, type, QString::fromLatin1(kNoteTypeNames[type]));
         type_->setItemData(index, type);
     }
-    subject_->setText(TextOf(note_.Subject));
-    text_->setPlainText(TextOf(note_.Text));
+    ShowOutsideText(*subject_, subject_kept_, TextOf(note_.Subject));
+    text_->SetOutsideText(TextOf(note_.Text));
     type_->setCurrentIndex(IsKnownNoteType(note_.Type) ? static_cast<int>(note_.Type) : CNote::kGeneral);
     modified_->setText(QString::fromStdString(DateTimeFormat(note_.Time)));
-    author_->setText(TextOf(note_.Author));
+    ShowOutsideText(*author_, TextOf(note_.Author));
 }
 
 void CNewNoteDlg::OnOK()
@@ -124,8 +123,8 @@ void CNewNoteDlg::OnOK()
         EndDialog(kIdCancel);
         return;
     }
-    note_.Subject = WipedOf(subject_->text());
-    note_.Text = WipedOf(text_->toPlainText());
+    note_.Subject = WipedOf(OutsideText(*subject_, subject_kept_));
+    note_.Text = WipedOf(text_->OutsideText());
     if (IsKnownNoteType(note_.Type) || type_picked_)
         note_.Type = static_cast<std::uint32_t>(type_->currentData().toInt());
     SavePlacement(QString::fromLatin1(kDialogSettingsSection), QString::fromLatin1(kNotePlacementEntry));

@@ -8,8 +8,13 @@
 // the dialog only views; otherwise it writes subject, text and type into the
 // note. A type that has no entry (written by another program) shows as
 // "General" and stays as stored unless the user picks a type.
+//
+// Subject, text and author are shown by the rule for outside text
+// (outside_text_views.h): a subject or text too long to show whole is
+// shown cut and read-only, and OK keeps it as stored.
 #include "ui/components/popups/registered_popup.h"
 #include "ui/components/resize/resize_dialog.h"
+#include "ui/components/text/outside_text_views.h"
 #include "ui/documents/properties/doc_resize_dialog.h"
 
 class CNote;
@@ -17,7 +22,6 @@ class Prompter;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 
 inline constexpr int kIdNoteSubject = 1053;
 inline constexpr int kIdNoteText = 1171;
@@ -52,7 +56,8 @@ private:
     bool type_picked_ = false;
     CDocResizeDialog::FieldWarning last_warning_;
     QLineEdit* subject_ = nullptr;
-    QPlainTextEdit* text_ = nullptr;
+    KeptWholeText subject_kept_;
+    OutsideTextEdit* text_ = nullptr;
     QComboBox* type_ = nullptr;
     QLabel* modified_ = nullptr;
     QLabel* author_ = nullptr;

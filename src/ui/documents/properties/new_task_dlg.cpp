@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -160,7 +159,7 @@ void CNewTaskDlg::BuildDetails(QWidget* page)
     description_ = new QLineEdit(page);
     SetItemControlId(description_, kIdTaskDescription);
     layout->addWidget(description_);
-    text_ = new QPlainTextEdit(page);
+    text_ = new OutsideTextEdit(page);
     SetItemControlId(text_, kIdTaskText);
     layout->addWidget(text_, 1);
 }
@@ -257,9 +256,9 @@ void CNewTaskDlg::OnInitDialog()
 
 void CNewTaskDlg::Fill()
 {
-    description_->setText(TextOf(task_.Description));
-    text_->setPlainText(TextOf(task_.Details));
-    assigner_->setText(TextOf(task_.AssignedBy));
+    ShowOutsideText(*description_, description_kept_, TextOf(task_.Description));
+    text_->SetOutsideText(TextOf(task_.Details));
+    ShowOutsideText(*assigner_, TextOf(task_.AssignedBy));
 
     const QDateTime due = TaskLocalTime(task_.DueTime);
     due_date_->setDate(due.date());
@@ -269,7 +268,7 @@ void CNewTaskDlg::Fill()
     due_filled_ = ReadPickers(*due_date_, *due_time_, *due_time_set_);
 
     completed_->setChecked(task_.Complete);
-    completor_->setText(TextOf(task_.CompletedBy));
+    ShowOutsideText(*completor_, completor_kept_, TextOf(task_.CompletedBy));
     const QDateTime completion = TaskLocalTime(task_.CompletionTime);
     completion_date_->setDate(completion.date());
     completion_time_->setTime(completion.time());
@@ -292,8 +291,8 @@ void CNewTaskDlg::FillRecipients()
         std::string full_name;
         if (!engine.lookup_username(name, full_name))
             full_name.clear();
-        auto* row = new QTreeWidgetItem(recipients_,
-                                        {QString::fromStdString(name), QString::fromStdString(full_name)});
+        auto* row = new QTreeWidgetItem(recipients_, {ShownOutsideText(QString::fromStdString(name)),
+                                                      ShownOutsideText(QString::fromStdString(full_name))});
         row->setData(0, kRecipientShareIndexRole, entry);
         const bool checked =
             std::any_of(task_.Recipients.begin(), task_.Recipients.end(),
@@ -430,8 +429,8 @@ void CNewTaskDlg::OnOK()
             recipients.emplace_back(
                 shares.get_entry(row->data(0, kRecipientShareIndexRole).toInt()).get_username());
     }
-    task_.Description = WipedOf(description_->text());
-    task_.Details = WipedOf(text_->toPlainText());
+    task_.Description = WipedOf(OutsideText(*description_, description_kept_));
+    task_.Details = WipedOf(text_->OutsideText());
     task_.Recipients = std::move(recipients);
     task_.DueTime = EditedTaskTime(due_filled_, due, task_.DueTime);
     if (due.time_set != due_filled_.time_set)
@@ -440,7 +439,7 @@ void CNewTaskDlg::OnOK()
     task_.CompletionTime = EditedTaskTime(completion_filled_, completion, task_.CompletionTime);
     if (completion.time_set != completion_filled_.time_set)
         task_.CompletionTimeOfDayGiven = completion.time_set ? 1 : 0;
-    task_.CompletedBy = WipedOf(completor_->text());
+    task_.CompletedBy = WipedOf(OutsideText(*completor_, completor_kept_));
     StorePlacement();
     EndDialog(kIdOk);
 }

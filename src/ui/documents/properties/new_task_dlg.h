@@ -15,8 +15,13 @@
 // holds no changes or the dialog only views; otherwise it writes the task,
 // recipients in row order. Cancel asks before discarding while the page is
 // modified. In view-only mode nothing can be changed, check boxes included.
+//
+// The task's texts and names are shown by the rule for outside text
+// (outside_text_views.h): a description, text or completor too long to show
+// whole is shown cut and read-only, and OK writes it back as stored.
 #include "ui/components/popups/registered_popup.h"
 #include "ui/components/resize/resize_dialog.h"
+#include "ui/components/text/outside_text_views.h"
 #include "ui/documents/properties/doc_properties_context.h"
 #include "ui/documents/properties/doc_resize_dialog.h"
 
@@ -31,7 +36,6 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimeEdit;
@@ -114,7 +118,8 @@ private:
     TaskTimePickers completion_filled_;
     QTabWidget* tabs_ = nullptr;
     QLineEdit* description_ = nullptr;
-    QPlainTextEdit* text_ = nullptr;
+    KeptWholeText description_kept_;
+    OutsideTextEdit* text_ = nullptr;
     CszListCtrl* recipients_ = nullptr;
     QPushButton* select_all_ = nullptr;
     QPushButton* select_none_ = nullptr;
@@ -127,5 +132,6 @@ private:
     QCheckBox* completion_time_set_ = nullptr;
     QLabel* completor_label_ = nullptr;
     QLineEdit* completor_ = nullptr;
+    KeptWholeText completor_kept_;
     QLabel* assigner_ = nullptr;
 };

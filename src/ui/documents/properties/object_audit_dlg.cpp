@@ -10,6 +10,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/listview/sz_list_ctrl.h"
 #include "ui/components/resize/window_placement.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/documents/properties/modify_share_list_audit_details_dlg.h"
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/keys/signature_dialog.h"
@@ -139,9 +140,10 @@ void CObjectAuditDlg::FillAuditList()
     RequireFetched(info, vellumcrest_object_info::kAudits | vellumcrest_object_info::kAuditSignatures);
     for (int index = 0; index < info.audits.GetSize(); ++index) {
         const vellumcrest_object_audit_info& entry = *info.audits[index];
-        auto* row = new QTreeWidgetItem(
-            {QString::fromStdString(entry.user_name), QString::fromStdString(entry.action_name),
-             QString::fromStdString(DateTimeFormat(entry.time)), QString::fromStdString(entry.version_text)});
+        auto* row = new QTreeWidgetItem({ShownOutsideTextFromUtf8(entry.user_name),
+                                         ShownOutsideTextFromUtf8(entry.action_name),
+                                         QString::fromStdString(DateTimeFormat(entry.time)),
+                                         ShownOutsideTextFromUtf8(entry.version_text)});
         row->setData(0, kRowDataRole, index + 1);
         audit_list_->addTopLevelItem(row);
     }
@@ -173,7 +175,7 @@ void CObjectAuditDlg::AddSignatureRow(const QString& text, std::int32_t row_code
     QString signer;
     QString date;
     if (signature.is_set) {
-        signer = QString::fromStdString(signature.signer_user_name);
+        signer = ShownOutsideTextFromUtf8(signature.signer_user_name);
         date = QString::fromStdString(signature.get_date_text());
     } else {
         LogMessage("CObjectAuditDlg::FillSignatureList: " + text.toStdString() + " carries no signature");

@@ -9,6 +9,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/resize/window_placement.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/documents/model/document_version_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/ports/document_edit_dialog_params.h"
@@ -193,11 +194,13 @@ void CDocVersionsDlg::UpdateRow(int row)
     const VellumcrestDocumentVersionMetadata* metadata = MetadataOf(version);
     item->setText(kVersionsColumnId, QString::number(version.version_id));
     item->setText(kVersionsColumnCreateTime, QString::fromStdString(DateTimeFormat(version.create_time)));
-    item->setText(kVersionsColumnCreator, QString::fromStdString(version.creator_name));
+    item->setText(kVersionsColumnCreator, ShownOutsideText(QString::fromStdString(version.creator_name)));
     item->setText(kVersionsColumnVersionSize, VersionSizeText(VersionStoredSize(version)));
     item->setText(kVersionsColumnFileSize, metadata != nullptr ? VersionSizeText(metadata->Size) : QString());
     item->setText(kVersionsColumnDescription,
-                  metadata != nullptr ? VersionDescriptionCell(TextOf(metadata->Description)) : QString());
+                  metadata != nullptr
+                      ? ShownOutsideText(VersionDescriptionCell(TextOf(metadata->Description)))
+                      : QString());
     item->setText(kVersionsColumnType,
                   version.parent_version_id != 0 ? QStringLiteral("Delta") : QStringLiteral("Full"));
     item->setText(kVersionsColumnUpDown, VersionUploadPart(version.complete, UploadProgressOf(version)) +

@@ -11,7 +11,6 @@
 #include "ui/documents/versions/version_row_texts.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -60,7 +59,7 @@ void CVersionPropertiesDlg::BuildControls()
     }
     DetailsCaption(this, "Version Description:", 144);
     description_ =
-        PlaceItemControl(new QPlainTextEdit(this), kIdVersionDetailsDescription, QRect(8, 164, 304, 128));
+        PlaceItemControl(new OutsideTextEdit(this), kIdVersionDetailsDescription, QRect(8, 164, 304, 128));
     auto* ok = AddItemButton(this, kIdOk, QStringLiteral("OK"), QRect(324, 8, 88, 24), nullptr);
     auto* cancel = AddItemButton(this, kIdCancel, QStringLiteral("Cancel"), QRect(324, 38, 88, 24), nullptr);
     AddItemButton(this, kIdDocDialogHelp, QStringLiteral("Help"), QRect(324, 68, 88, 24), nullptr);
@@ -95,7 +94,8 @@ void CVersionPropertiesDlg::Fill()
     };
     set(kIdVersionDetailsCreated, QString::fromStdString(LongDateTimeFormat(version.create_time)));
     set(kIdVersionDetailsUploaded, QString::fromStdString(LongDateTimeFormat(version.upload_time)));
-    set(kIdVersionDetailsCreator, QString::fromStdString(version.creator_name));
+    ShowOutsideText(*static_cast<QLabel*>(FindControl(this, kIdVersionDetailsCreator)),
+                    QString::fromStdString(version.creator_name));
     set(kIdVersionDetailsFileSize, metadata != nullptr ? VersionSizeText(metadata->Size) : QString());
     const QString uploaded =
         version.complete
@@ -105,7 +105,7 @@ void CVersionPropertiesDlg::Fill()
     set(kIdVersionDetailsReceipt, metadata != nullptr && metadata->ReceiptRequested == 1
                                       ? QStringLiteral("Yes")
                                       : QStringLiteral("No"));
-    description_->setPlainText(metadata != nullptr ? TextOf(metadata->Description) : QString());
+    description_->SetOutsideText(metadata != nullptr ? TextOf(metadata->Description) : QString());
 }
 
 void CVersionPropertiesDlg::OnOK()
@@ -115,6 +115,6 @@ void CVersionPropertiesDlg::OnOK()
         OnCancel();
         return;
     }
-    metadata->Description = WipedOf(description_->toPlainText());
+    metadata->Description = WipedOf(description_->OutsideText());
     EndDialog(kIdOk);
 }

@@ -7,13 +7,15 @@
 // not modified acts as Cancel; otherwise the description goes into the
 // version's metadata object and the details end with OK. The versions
 // dialog's updating flag is set while the fields are filled, so filling
-// marks nothing.
+// marks nothing. The creator and the description are shown by the rule for
+// outside text (outside_text_views.h): a description too long to show whole
+// is shown cut and read-only, and OK writes it back as stored.
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
+#include "ui/components/text/outside_text_views.h"
 
 class CDocVersionsDlg;
 class QLabel;
-class QPlainTextEdit;
 
 inline constexpr int kIdVersionDetailsCreated = 1032;
 inline constexpr int kIdVersionDetailsUploaded = 1269;
@@ -44,5 +46,5 @@ private:
     CDocVersionsDlg& versions_;
     const int row_;
     const bool read_only_;
-    QPlainTextEdit* description_ = nullptr;
+    OutsideTextEdit* description_ = nullptr;
 };

@@ -1,8 +1,6 @@
 #include "ui/messages/pane/msg_edit_view.h"
 
-#include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/fixed_pitch_font.h"
-#include "ui/components/rich_edit/long_words.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 
 #include <QTextCharFormat>
@@ -49,9 +47,7 @@ void CMsgEditView::SetText(const QString& text)
     edit_->clear();
     ApplyFormat();
     edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const QString shown = CapCombiningMarks(text);
-    WrapLongRunsAnywhere(*edit_, shown);
-    edit_->setPlainText(shown);
+    edit_->SetOutsideText(text);
 }
 
 void CMsgEditView::Clear()

@@ -3,9 +3,12 @@
 // font, set as plain text (a message's text is never read as markup). The
 // text starts 10 pixels from the left and wraps at most 600 pixels wide, or
 // 10 pixels before the right edge of a narrower view. The view hands its
-// focus to the text. It shows at most kMostCombiningMarks marks on a
-// character, and wraps anywhere for a run without a break beyond
-// kLongestWrappedRun.
+// focus to the text. The text is another user's and shown by the rule for
+// outside text (shown_outside_text.h): at most kMostShownLines lines and
+// kMostShownCharacters characters of it, with a note on what is left out
+// (Copy of all that is shown takes the whole text; Archive and Print keep
+// it), at most kMostCombiningMarks marks on a character, and wrapping
+// anywhere for a run without a break beyond kLongestWrappedRun.
 #include <QWidget>
 
 class CSecureRichEditCtrl;

@@ -2,6 +2,7 @@
 
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/ports/prompter.h"
+#include "ui/components/text/shown_outside_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -117,11 +118,12 @@ void CMsgHeaderView::Set(bool show_button, std::int64_t id, const QString& sende
     id_ = id;
     attachments_->setIcon(QIcon(AttachmentPicture(content_local ? kPictureLocal : kPictureRemote)));
     attachments_->setVisible(show_button);
-    sender_->setText(sender);
+    // Other users' names and words, shown by the rule for outside text.
+    sender_->setText(ShownOutsideText(sender));
     sender_->setCursorPosition(0);
-    recipients_->setText(recipients);
+    recipients_->setText(ShownOutsideText(recipients));
     recipients_->setCursorPosition(0);
-    subject_->setText(subject);
+    subject_->setText(ShownOutsideText(subject));
     subject_->setCursorPosition(0);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
 #include "ui/components/list/list_display.h"
 #include "ui/components/messages/window_message.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/messages/pane/messages_pane_host.h"
 #include "ui/messages/pane/msg_menu.h"
 
@@ -98,10 +99,11 @@ void CMsgListView::SetMessageRow(const MessageRowData& data)
     const bool quiet = RefreshingRow();
     list.SetRowBold(row, data.unread, quiet);
     list.SetImage(row, kColSubject, SubjectImage(data.unread, data.replied, data.forwarded), quiet);
-    list.SetText(row, kColSubject, data.subject.toStdString(), quiet);
+    // Other users' words, as a cell shows them (the rule for outside text).
+    list.SetText(row, kColSubject, ShownOutsideText(data.subject).toStdString(), quiet);
     list.SetImage(row, kColFlag, FlagImage(data.flag), quiet);
-    list.SetText(row, kColSender, data.sender.toStdString(), quiet);
-    list.SetText(row, kColRecipients, data.recipients.toStdString(), quiet);
+    list.SetText(row, kColSender, ShownOutsideText(data.sender).toStdString(), quiet);
+    list.SetText(row, kColRecipients, ShownOutsideText(data.recipients).toStdString(), quiet);
     list.SetDate(row, kColDateSent, data.create_time, quiet);
     list.SetSize(row, kColTotalSize, static_cast<std::int64_t>(data.size), quiet);
 }

@@ -69,10 +69,16 @@ void CMsgChildView::SetText(const QString& text)
 {
     if (body_ == nullptr)
         return;
-    // Often another user's text (viewed, forwarded): a letter under a flood
-    // of marks or a run without a break must not freeze the window.
-    const QString shown = CapCombiningMarks(CutToLimit(text, kTextLimit));
     body_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A message viewed is another user's text, shown by the rule for outside
+    // text; Copy of all of it takes the whole text.
+    if (body_->isReadOnly()) {
+        body_->SetOutsideText(text);
+        return;
+    }
+    // Often another user's text in a forward: a letter under a flood of
+    // marks or a run without a break must not freeze the window.
+    const QString shown = CapCombiningMarks(CutToLimit(text, kTextLimit));
     WrapLongRunsAnywhere(*body_, shown);
     body_->setPlainText(shown);
 }

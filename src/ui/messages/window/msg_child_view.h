@@ -4,7 +4,10 @@
 // given to it is cut to its first 250,000), in the system's fixed-pitch
 // font, with spell checking when the user's option asks for it. A text set
 // in it keeps at most kMostCombiningMarks marks on a character, and a run
-// without a break beyond kLongestWrappedRun makes it wrap anywhere.
+// without a break beyond kLongestWrappedRun makes it wrap anywhere. A
+// message viewed (the body read-only) is shown by the rule for outside text
+// (shown_outside_text.h), within kMostShownLines lines and
+// kMostShownCharacters characters, whole for Copy.
 #include <QString>
 #include <QWidget>
 

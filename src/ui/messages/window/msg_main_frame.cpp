@@ -11,6 +11,7 @@
 #include "ui/components/profile/profile.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/components/secure_input/no_key_log_edit.h"
+#include "ui/components/text/outside_text_views.h"
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
@@ -187,7 +188,9 @@ void CMsgMainFrame::FillCompose()
         {info_->Users.get(), services_.complete_recipient_names, services_.key_expiry_months});
     recipients->setText(JoinedMsgRecipients(info_->Recipients));
     recipients->SetChangeHandler([this] { UpdateTrustLevel(); });
-    bar_->Subject()->setText(QString::fromStdString(info_->Subject.str()));
+    // A reply's or forward's subject is another user's: too long to show
+    // whole, it is sent as it came, not edited in part.
+    ShowOutsideText(*bar_->Subject(), subject_kept_, QString::fromStdString(info_->Subject.str()));
     bar_->Receipt()->setChecked(info_->ReceiptRequested);
     for (QLineEdit* field : {static_cast<QLineEdit*>(recipients), static_cast<QLineEdit*>(bar_->Subject())})
         connect(field, &QLineEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
@@ -210,11 +213,12 @@ void CMsgMainFrame::FillCompose()
 
 void CMsgMainFrame::FillView()
 {
-    bar_->ViewField(CMsgDlgBar::kViewTo)->setText(JoinedMsgRecipients(info_->Recipients));
-    bar_->ViewField(CMsgDlgBar::kViewFrom)->setText(QString::fromStdString(info_->ViewedMessageSender.str()));
+    bar_->ViewField(CMsgDlgBar::kViewTo)->setText(ShownOutsideText(JoinedMsgRecipients(info_->Recipients)));
+    bar_->ViewField(CMsgDlgBar::kViewFrom)
+        ->setText(ShownOutsideTextFromUtf8(info_->ViewedMessageSender.view()));
     bar_->ViewField(CMsgDlgBar::kViewDate)
         ->setText(QString::fromStdString(LongDateTimeFormat(info_->ViewedMessageCreationTime)));
-    bar_->ViewField(CMsgDlgBar::kViewSubject)->setText(QString::fromStdString(info_->Subject.str()));
+    bar_->ViewField(CMsgDlgBar::kViewSubject)->setText(ShownOutsideTextFromUtf8(info_->Subject.view()));
     for (const int id :
          {CMsgDlgBar::kViewTo, CMsgDlgBar::kViewFrom, CMsgDlgBar::kViewDate, CMsgDlgBar::kViewSubject})
         connect(bar_->ViewField(id), &QLineEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
@@ -250,7 +254,7 @@ void CMsgMainFrame::SetComposeTitle()
 
 void CMsgMainFrame::SetViewTitle()
 {
-    const QString subject = QString::fromStdString(info_->Subject.str());
+    const QString subject = ShownOutsideTextFromUtf8(info_->Subject.view());
     setWindowTitle(
         subject.isEmpty()
             ? QStringLiteral("Vellumcrest - View Message - %1 - %2").arg(UserName(), OfficeName())
@@ -351,10 +355,11 @@ void CMsgMainFrame::GetComposeMsgInfo(ComposeMsgInfo& info) const
     std::vector<std::string> names;
     if (bar_ != nullptr)
         ResolveRecipients(names, false);
-    info.Set(info_->Kind, bar_ != nullptr ? bar_->Subject()->text().toStdString() : info_->Subject.str(),
-             info_->SourceMessageId, bar_ != nullptr ? bar_->Receipt()->isChecked() : info_->ReceiptRequested,
-             names, body_ != nullptr ? body_->GetText().toStdString() : info_->Text.str(),
-             info_->ReferenceChain);
+    info.Set(
+        info_->Kind,
+        bar_ != nullptr ? OutsideText(*bar_->Subject(), subject_kept_).toStdString() : info_->Subject.str(),
+        info_->SourceMessageId, bar_ != nullptr ? bar_->Receipt()->isChecked() : info_->ReceiptRequested,
+        names, body_ != nullptr ? body_->GetText().toStdString() : info_->Text.str(), info_->ReferenceChain);
     // The office may hold it already: reopened, it says so above its text.
     if (sending_)
         info.MarkPossiblySent();

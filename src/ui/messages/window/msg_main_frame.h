@@ -18,8 +18,14 @@
 // window and do nothing elsewhere; Ctrl+A, C, V, X and Z run the edit
 // commands without asking whether they are enabled. Pastes into the body
 // are plain text; dropped files and attachments are refused with a word.
+//
+// Another user's words (the viewed message's fields and body, a reply's or
+// forward's subject) are shown by the rule for outside text
+// (outside_text_views.h); a compose subject too long to show whole is
+// read-only and sent as it came.
 #include "ui/components/commands/command_target.h"
 #include "ui/components/frame/vellumcrest_frame_wnd.h"
+#include "ui/components/text/outside_text_views.h"
 #include "ui/messages/compose/compose_services.h"
 #include "ui/messages/compose/msg_compose_frame.h"
 
@@ -162,6 +168,8 @@ private:
     QToolBar* tool_bar_ = nullptr;
     QWidget* client_ = nullptr;
     CMsgDlgBar* bar_ = nullptr;
+    // A compose subject too long to show whole, kept as it came.
+    KeptWholeText subject_kept_;
     CMsgChildView* body_ = nullptr;
     CMsgLockoutView* lockout_ = nullptr;
     bool locked_ = false;

@@ -8,6 +8,7 @@
 #include "ui/components/listview/sz_list_ctrl.h"
 #include "ui/components/shell/shell_text.h"
 #include "ui/components/text/plain_tool_tip.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/security/account_recovery/account_recovery_coordinator_ids.h"
 #include "ui/security/account_recovery/account_recovery_coordinator_wizard.h"
 #include "ui/security/keys/fingerprint_controls.h"
@@ -100,7 +101,7 @@ bool AccountRecoveryCoordinatorPageAgents::OnSetActive()
         const QString name = QString::fromStdString(agents[index]);
         const vellumcrest_user* agent = users_.lookup(agents[index]);
         const QString full_name =
-            agent != nullptr ? QString::fromStdString(agent->get_full_name()) : QString();
+            agent != nullptr ? ShownOutsideTextFromUtf8(agent->get_full_name()) : QString();
         // An officer who is one of the agents holds that split already, and
         // the recovery counts it as the engine does.
         const bool has_disclosed = agents[index] == officer || (index < disclosed.size() && disclosed[index]);

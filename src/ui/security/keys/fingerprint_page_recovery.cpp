@@ -3,6 +3,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/listview/sz_list_ctrl.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/keys/fingerprint_ids.h"
 #include "ui/security/security_session.h"
@@ -48,7 +49,7 @@ void CFingerprintPageRecovery::OnInitDialog()
         if (!Session().Engine().lookup_username(agent, full_name))
             full_name.clear();
         agent_list_->addTopLevelItem(new QTreeWidgetItem(
-            QStringList{QString::fromStdString(agent), QString::fromStdString(full_name)}));
+            QStringList{QString::fromStdString(agent), ShownOutsideTextFromUtf8(full_name)}));
     }
 }
 

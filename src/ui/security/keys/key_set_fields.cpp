@@ -4,6 +4,7 @@
 #include "engine/foundation/utilities/vellumcrest_utilities_format.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/keys/fingerprint_ids.h"
 #include "ui/security/office_options.h"
@@ -43,10 +44,12 @@ int AddKeySetRows(QWidget* parent, const KeySetRowsPlace& place, int top)
 
 void SetKeySetField(const QWidget* parent, int id, const QString& text)
 {
+    // The owner's record comes from the office: shown by the rule for
+    // outside text.
     if (auto* line = qobject_cast<QLineEdit*>(FindControl(parent, id)))
-        line->setText(text);
+        line->setText(ShownOutsideText(text));
     else if (auto* lines = qobject_cast<QPlainTextEdit*>(FindControl(parent, id)))
-        lines->setPlainText(text);
+        lines->setPlainText(ShownOutsideText(text));
 }
 
 void ShowKeySetOwner(const QWidget* parent, const vellumcrest_user& owner)

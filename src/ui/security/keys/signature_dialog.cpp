@@ -6,6 +6,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/keys/fingerprint_dialog.h"
 #include "ui/security/keys/fingerprint_ids.h"
@@ -31,7 +32,9 @@ constexpr int kSignatureRowStep = 26;
 
 void SetSignatureLine(const QWidget* dialog, int id, const QString& text)
 {
-    qobject_cast<QLineEdit*>(FindControl(dialog, id))->setText(text);
+    // The signer's record comes from the office: shown by the rule for
+    // outside text.
+    qobject_cast<QLineEdit*>(FindControl(dialog, id))->setText(ShownOutsideText(text));
 }
 
 } // namespace

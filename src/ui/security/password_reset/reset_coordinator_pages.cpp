@@ -10,6 +10,7 @@
 #include "ui/components/secure_input/caps_button.h"
 #include "ui/components/secure_input/obfuscated_edit.h"
 #include "ui/components/text/plain_tool_tip.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/security/passphrase/temporary_passphrase_field.h"
 #include "ui/security/password_reset/password_reset_ids.h"
 #include "ui/security/password_reset/reset_coordinator_ids.h"
@@ -99,7 +100,8 @@ void PasswordResetCoordinatorPageQuestions::OnInitDialog()
         ClearString text;
         questions_[row].GetClearString(text);
         const QString question = QString::fromUtf8(text.GetText() != nullptr ? text.GetText() : "");
-        question_fields_[row]->setText(question);
+        // Another user's question: shown by the rule for outside text.
+        question_fields_[row]->setText(ShownOutsideText(question));
         question_fields_[row]->setCursorPosition(0);
         // A question may be longer than its field: its tool tip shows all of it.
         question_fields_[row]->setToolTip(PlainToolTip(question));

@@ -10,6 +10,7 @@
 #include "ui/components/listview/sz_list_ctrl.h"
 #include "ui/components/ports/prompter.h"
 #include "ui/components/text/plain_tool_tip.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/security/keys/fingerprint_controls.h"
 #include "ui/security/office_options.h"
 #include "ui/security/policy_editor/office_options_ids.h"
@@ -245,7 +246,7 @@ void COfficeOptionsKeyPage::FillAgents()
 void COfficeOptionsKeyPage::AddAgentRow(const std::string& name, const std::string& full_name, bool officer)
 {
     auto* row =
-        new QTreeWidgetItem(QStringList{QString::fromStdString(name), QString::fromStdString(full_name),
+        new QTreeWidgetItem(QStringList{QString::fromStdString(name), ShownOutsideTextFromUtf8(full_name),
                                         officer ? QStringLiteral("Yes") : QStringLiteral("No")});
     // The list is kept in ascending order of user names, without case.
     int position = 0;

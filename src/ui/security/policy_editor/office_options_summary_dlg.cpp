@@ -94,7 +94,9 @@ void COfficeOptionsSummaryDlg::OnInitDialog()
     }
     std::string text;
     COfficeOptions::ToString(policy_, text, signed_policy, user_name, full_name, date, password_only_);
-    text_->setPlainText(QString::fromStdString(text));
+    // The office's values and its signer's names: shown by the rule for
+    // outside text.
+    text_->SetOutsideText(QString::fromStdString(text));
 }
 
 void COfficeOptionsSummaryDlg::OnOK()

@@ -3,6 +3,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
+#include "ui/components/text/outside_text_views.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -66,19 +67,21 @@ QLineEdit* CEditUserDetailsDlg::AddEdit(int id, const QString& name)
 
 void CEditUserDetailsDlg::OnInitDialog()
 {
-    user_name_->setText(TextOf(user_.get_username()));
-    full_name_->setText(TextOf(user_.get_full_name()));
-    email_->setText(TextOf(user_.get_email()));
-    phone_->setText(TextOf(user_.get_phone()));
-    description_->setText(TextOf(user_.get_description()));
+    // The record as the office holds it, shown by the rule for outside
+    // text: a field too long to show whole is read-only and stays as stored.
+    ShowOutsideText(*user_name_, TextOf(user_.get_username()));
+    ShowOutsideText(*full_name_, full_name_kept_, TextOf(user_.get_full_name()));
+    ShowOutsideText(*email_, email_kept_, TextOf(user_.get_email()));
+    ShowOutsideText(*phone_, phone_kept_, TextOf(user_.get_phone()));
+    ShowOutsideText(*description_, description_kept_, TextOf(user_.get_description()));
 }
 
 void CEditUserDetailsDlg::OnOK()
 {
-    const std::string full_name = full_name_->text().trimmed().toStdString();
-    const std::string email = email_->text().trimmed().toStdString();
-    const std::string phone = phone_->text().toStdString();
-    const std::string description = description_->text().toStdString();
+    const std::string full_name = OutsideText(*full_name_, full_name_kept_).trimmed().toStdString();
+    const std::string email = OutsideText(*email_, email_kept_).trimmed().toStdString();
+    const std::string phone = OutsideText(*phone_, phone_kept_).toStdString();
+    const std::string description = OutsideText(*description_, description_kept_).toStdString();
 
     if (full_name.empty()) {
         ShowFieldHint(full_name_, tr("Invalid Full Name"), tr("Your full name cannot be empty"));

@@ -9,9 +9,12 @@
 // check is made on the address. When all four equal the copy's values the
 // dialog ends with IDCANCEL; otherwise the copy takes the four and the
 // dialog ends with IDOK. Registered, so that it brings the main window
-// forward and closes with the session (-2).
+// forward and closes with the session (-2). The record's texts are shown by
+// the rule for outside text (outside_text_views.h): a field too long to show
+// whole is shown cut and read-only, and keeps its stored value.
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
+#include "ui/components/text/outside_text_views.h"
 
 class QLabel;
 class QLineEdit;
@@ -45,4 +48,8 @@ private:
     QLineEdit* email_;
     QLineEdit* phone_;
     QLineEdit* description_;
+    KeptWholeText full_name_kept_;
+    KeptWholeText email_kept_;
+    KeptWholeText phone_kept_;
+    KeptWholeText description_kept_;
 };

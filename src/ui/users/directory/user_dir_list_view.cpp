@@ -3,6 +3,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "ui/components/list/list_display.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/users/directory/user_dir_menu.h"
 #include "ui/users/directory/user_dir_pane_host.h"
 
@@ -49,6 +50,12 @@ shell::AreaListTraits UserListTraits()
 std::string Utf8(const QString& text)
 {
     return text.toStdString();
+}
+
+// A user record's text from the office, as a cell shows it.
+std::string Shown(const QString& text)
+{
+    return ShownOutsideText(text).toStdString();
 }
 
 } // namespace
@@ -146,17 +153,17 @@ void CUserDirListView::SetUserRow(const UserRowData& data)
     }
     list.SetText(row, kColUsername, Utf8(data.user_name));
     list.SetImage(row, kColUsername, GetStatusImage(data.logged_in, data.status));
-    list.SetText(row, kColFullName, Utf8(data.full_name));
+    list.SetText(row, kColFullName, Shown(data.full_name));
     list.SetText(row, kColTrustLevel, vellumcrest_user::get_trust_level_name(data.trust_level));
     list.SetImage(row, kColTrustLevel, GetTrustImage(data.valid_key, data.trust_level));
-    list.SetText(row, kColStatus, data.logged_in ? Utf8(data.status) : std::string());
+    list.SetText(row, kColStatus, data.logged_in ? Shown(data.status) : std::string());
     list.SetDate(row, kColLastActivity, data.logged_in ? data.last_activity : 0);
     list.SetDate(row, kColLastLogin, data.last_login);
     list.SetDate(row, kColLastLogout, data.last_logout);
-    list.SetText(row, kColDescription, Utf8(data.description));
-    list.SetText(row, kColEmail, Utf8(data.email));
-    list.SetText(row, kColPhone, Utf8(data.phone));
-    list.SetText(row, kColWorkgroup, Utf8(data.section_path.join(QLatin1Char('\\'))));
+    list.SetText(row, kColDescription, Shown(data.description));
+    list.SetText(row, kColEmail, Shown(data.email));
+    list.SetText(row, kColPhone, Shown(data.phone));
+    list.SetText(row, kColWorkgroup, Shown(data.section_path.join(QLatin1Char('\\'))));
     list.SetText(row, kColSecurityOfficer, data.security_officer ? "Yes" : "No");
 }
 
@@ -168,7 +175,7 @@ void CUserDirListView::UpdateUserOnlineState(const QString& user_name, bool logg
         return;
     CVellumListCtrl& list = GetListCtrl();
     list.SetImage(row, kColUsername, GetStatusImage(logged_in, status));
-    list.SetText(row, kColStatus, logged_in ? Utf8(status) : std::string());
+    list.SetText(row, kColStatus, logged_in ? Shown(status) : std::string());
     list.SetDate(row, kColLastActivity, logged_in ? time : 0);
     list.SetDate(row, logged_in ? kColLastLogin : kColLastLogout, time);
 }
@@ -180,7 +187,7 @@ void CUserDirListView::UpdateUserPresence(const QString& user_name, const QStrin
         return;
     CVellumListCtrl& list = GetListCtrl();
     list.SetImage(row, kColUsername, GetStatusImage(true, status));
-    list.SetText(row, kColStatus, Utf8(status));
+    list.SetText(row, kColStatus, Shown(status));
     list.SetDate(row, kColLastActivity, time);
 }
 

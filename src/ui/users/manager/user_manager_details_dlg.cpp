@@ -4,6 +4,7 @@
 #include "ui/components/balloon/balloon_help.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/hyperlink/users_guide.h"
+#include "ui/components/text/outside_text_views.h"
 #include "ui/components/users_tree/users_tree_ctrl.h"
 
 #include <QCheckBox>
@@ -110,14 +111,15 @@ void CUserManagerDetailsDlg::OnInitDialog()
     account_disabled_->setChecked(!user_.is_enabled());
     security_officer_->setChecked(user_.is_security_officer());
 
-    user_name_->setText(DetailsText(user_.get_username()));
-    full_name_->setText(DetailsText(user_.get_full_name()));
-    description_->setText(DetailsText(user_.get_description()));
-    email_->setText(DetailsText(user_.get_email()));
-    phone_->setText(DetailsText(user_.get_phone()));
-
     for (QLineEdit* edit : {user_name_, full_name_, description_, email_, phone_})
         edit->setReadOnly(read_only_);
+    // The office's record, shown by the rule for outside text: a field too
+    // long to show whole is read-only and stays as stored.
+    ShowOutsideText(*user_name_, user_name_kept_, DetailsText(user_.get_username()));
+    ShowOutsideText(*full_name_, full_name_kept_, DetailsText(user_.get_full_name()));
+    ShowOutsideText(*description_, description_kept_, DetailsText(user_.get_description()));
+    ShowOutsideText(*email_, email_kept_, DetailsText(user_.get_email()));
+    ShowOutsideText(*phone_, phone_kept_, DetailsText(user_.get_phone()));
     account_disabled_->setEnabled(!read_only_ && !locked_);
     security_officer_->setEnabled(!read_only_ && !locked_);
     ok_->setEnabled(!read_only_);
@@ -152,7 +154,9 @@ void CUserManagerDetailsDlg::OnOK()
         OnCancel();
         return;
     }
-    const UserDetailsInput input{user_name_->text().trimmed(), full_name_->text().trimmed(), email_->text()};
+    const UserDetailsInput input{OutsideText(*user_name_, user_name_kept_).trimmed(),
+                                 OutsideText(*full_name_, full_name_kept_).trimmed(),
+                                 OutsideText(*email_, email_kept_)};
     const UserNameTaken taken = [this](const std::string& name) {
         return users_tree_ != nullptr && users_tree_->IsKnownUserName(name);
     };
@@ -181,9 +185,9 @@ bool CUserManagerDetailsDlg::UpdateRecord(const UserDetailsInput& input)
            [&user](const std::string& value) { user.set_full_name(value); });
     update(user.get_email(), input.email.toStdString(),
            [&user](const std::string& value) { user.set_email(value); });
-    update(user.get_phone(), phone_->text().toStdString(),
+    update(user.get_phone(), OutsideText(*phone_, phone_kept_).toStdString(),
            [&user](const std::string& value) { user.set_phone(value); });
-    update(user.get_description(), description_->text().toStdString(),
+    update(user.get_description(), OutsideText(*description_, description_kept_).toStdString(),
            [&user](const std::string& value) { user.set_description(value); });
     if (user.is_security_officer() != security_officer_->isChecked()) {
         user.set_security_officer(security_officer_->isChecked());

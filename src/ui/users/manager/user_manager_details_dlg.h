@@ -19,8 +19,13 @@
 // when anything changed (the enabled flag alone included), else kIdCancel;
 // a read-only dialog's OK acts as Cancel. Registered: it closes with the
 // session (-2), and it can be deleted through either base.
+//
+// The record's texts are shown by the rule for outside text
+// (outside_text_views.h): a field too long to show whole is shown cut and
+// read-only, and keeps its stored value.
 #include "ui/components/dialogs/dialog.h"
 #include "ui/components/popups/registered_popup.h"
+#include "ui/components/text/outside_text_views.h"
 #include "ui/users/manager/user_details_checks.h"
 
 #include <QString>
@@ -85,6 +90,11 @@ private:
     QLineEdit* description_;
     QLineEdit* email_;
     QLineEdit* phone_;
+    KeptWholeText user_name_kept_;
+    KeptWholeText full_name_kept_;
+    KeptWholeText description_kept_;
+    KeptWholeText email_kept_;
+    KeptWholeText phone_kept_;
     QCheckBox* account_disabled_;
     QCheckBox* security_officer_;
     QPushButton* ok_;

@@ -10,6 +10,7 @@
 #include "ui/components/popups/popup_registry.h"
 #include "ui/components/store_path/path_edit_ctrl.h"
 #include "ui/components/store_path/path_tree_ctrl.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/properties/doc_basic_info_dlg.h"
 
@@ -407,6 +408,33 @@ TEST(DocBasicInfoDlg, OkWritesNameFoldersDescriptionAndTypedStatus)
     EXPECT_EQ(bench.Header().GetPathFolders(), std::vector<std::string>({"Other"}));
     EXPECT_EQ(bench.Header().GetDescription(), "Shorter");
     EXPECT_EQ(bench.Header().GetStatus(), "Under review");
+}
+
+// A colleague's description or status too long to show whole is shown cut
+// and cannot be edited in part: OK with a new name writes both back as they
+// were stored, never the part shown.
+TEST(DocBasicInfoDlg, ADescriptionOrStatusTooLongToShowIsWrittenBackWhole)
+{
+    BasicInfoBench bench;
+    std::string description;
+    for (int line = 0; line < kMostShownLines * 2; ++line)
+        description += "Step " + std::to_string(line) + "\n";
+    const std::string status(kMaximumShownOutsideTextLength * 2, 's');
+    bench.Header().SetDescription(description);
+    bench.Header().SetStatus(status);
+    bench.script.Expect(kTitle).Run([](QWidget* modal) {
+        auto* shown = Find<QPlainTextEdit>(modal, kIdBasicInfoDescription);
+        EXPECT_TRUE(shown->isReadOnly());
+        EXPECT_LE(shown->document()->blockCount(), kMostShownLines + 1);
+        EXPECT_FALSE(Find<QComboBox>(modal, kIdBasicInfoStatus)->isEnabled());
+        NameOf(modal)->setText(QStringLiteral("summary.doc"));
+        ClickOk(modal);
+    });
+    CDocBasicInfoDlg page(bench.context);
+    EXPECT_EQ(page.DoModal(), kIdOk);
+    EXPECT_EQ(bench.Header().GetDocumentName(), "summary.doc");
+    EXPECT_EQ(bench.Header().GetDescription(), description);
+    EXPECT_EQ(bench.Header().GetStatus(), status);
 }
 
 TEST(DocBasicInfoDlg, NewFolderStartsNamingANewFolderBelowTheSelectedOne)

@@ -12,6 +12,7 @@
 #include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
 #include "ui/components/splitter/flat_splitter.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/messages/pane/msg_edit_view.h"
 #include "ui/messages/pane/msg_header_view.h"
 #include "ui/messages/search/msg_search_view.h"
@@ -275,16 +276,16 @@ TEST(MsgViewMessage, ALetterUnderAFloodOfMarksIsShownWithAFew)
     EXPECT_EQ(body.Text(), "a" + QString(kMostCombiningMarks, QChar(0x0301)) + " b");
 }
 
-// A body with a long run and no place to break wraps anywhere, shown whole,
-// so that it is laid out in time linear in its length; the next message of
-// words breaks between its words again.
+// A body with a long run and no place to break wraps anywhere, shown whole
+// within the bound for outside text, so that it is laid out in time linear
+// in its length; the next message of words breaks between its words again.
 TEST(MsgViewMessage, ABodyWithoutABreakIsWrappedAnywhereAndShownWhole)
 {
     vc::messages::CMsgEditView body;
     body.resize(300, 200);
     body.show();
     const QString words = QStringLiteral("Several words that wrap between words.\n").repeated(50);
-    const QString run = "First line\n" + QString(300'000, u'x') + "\nlast line";
+    const QString run = "First line\n" + QString(kMostShownCharacters - 100, u'x') + "\nlast line";
     const struct
     {
         const char* what;
