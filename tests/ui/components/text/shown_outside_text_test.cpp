@@ -55,7 +55,7 @@ TEST(ShownOutsideText, AMegabyteIsCutToTheNamedBound)
 
 namespace {
 
-QString Marks(char32_t mark, qsizetype count)
+QString MarkRun(char32_t mark, qsizetype count)
 {
     return QString::fromUcs4(&mark, 1).repeated(count);
 }
@@ -106,13 +106,13 @@ TEST(BoundOutsideText, ShowsTheLinesAndCharactersOfTheBoundAndCountsTheRest)
         {"a surrogate pair at the cut", "abc\U0001F600d", {10, 4}, "abc", 2, 0},
         {"a mark at the cut", "abce\u0301f", {10, 4}, "abc", 3, 0},
         {"a flood of marks keeps a few",
-         "a" + Marks(0x0301, 20'000) + "b",
+         "a" + MarkRun(0x0301, 20'000) + "b",
          {10, 100},
-         "a" + Marks(0x0301, kMostCombiningMarks) + "b",
+         "a" + MarkRun(0x0301, kMostCombiningMarks) + "b",
          0,
          0},
         {"a letter whose marks pass the cut goes whole",
-         "xa" + Marks(0x0301, 20'000) + "b",
+         "xa" + MarkRun(0x0301, 20'000) + "b",
          {10, 10},
          "x",
          20'002,
@@ -155,10 +155,10 @@ TEST(BoundOutsideText, EveryHostileShapeIsShownWithinTheBound)
         {"a million short lines", QStringLiteral("x\n").repeated(1'000'000), true},
         {"a million paragraphs of RTF", "{\\rtf1 " + QStringLiteral("p\\par ").repeated(1'000'000) + "}",
          true},
-        {"a letter under a million marks", "a" + Marks(0x0301, 1'000'000), false},
+        {"a letter under a million marks", "a" + MarkRun(0x0301, 1'000'000), false},
         {"a million marks, each on its letter", QStringLiteral("a\u0301").repeated(1'000'000), true},
         {"a chain of a million joined emoji", woman_and_joiner.repeated(1'000'000), true},
-        {"a million Hangul leading jamo", Marks(0x1100, 1'000'000), true},
+        {"a million Hangul leading jamo", MarkRun(0x1100, 1'000'000), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
