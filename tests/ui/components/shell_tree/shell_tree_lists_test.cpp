@@ -6,6 +6,12 @@
 
 namespace {
 
+QStringList SortedPaths(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 struct CollectCase
 {
     const char* name;
@@ -53,8 +59,11 @@ TEST_F(ShellTreeTest, CollectedListsHoldTicksAtTheirHighestLevel)
         QStringList folders{"stale"};
         QStringList files{"stale"};
         tree->GetCheckedItems(folders, files);
-        EXPECT_EQ(folders, Paths(test.folders)) << test.name;
-        EXPECT_EQ(files, Paths(test.files)) << test.name;
+        // The walk follows the rows, and the file-system model sorts a
+        // listing a moment after it arrives: which entries are listed is
+        // the result, not their order.
+        EXPECT_EQ(SortedPaths(folders), SortedPaths(Paths(test.folders))) << test.name;
+        EXPECT_EQ(SortedPaths(files), SortedPaths(Paths(test.files))) << test.name;
     }
 }
 
