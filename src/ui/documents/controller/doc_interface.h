@@ -501,10 +501,21 @@ public:
     // True tells a disconnect to wait: the user cancelled, an import was
     // queued or something failed. part_of_operation: the caller pumps.
     bool DetectNewWorkFiles(bool part_of_operation, bool interactive);
+    // Why a taken copy has no next name.
+    enum class NoNextCopyName {
+        kLastCount, // "Copy (4294967295) of ": no larger count to take
+        kTooLong,   // "Copy ... of " and the extension fill a file name
+    };
     // The name a taken copy tries next: "Copy of " becomes "Copy (2) of ",
-    // "Copy (n) of " becomes "Copy (n+1) of " (n below 1 counts as 1), any
-    // other name is "Copy of " and the listed file's name.
-    static QString NextCopyName(const QString& name, const QString& listed_name);
+    // "Copy (n) of " becomes "Copy (n+1) of " (n below 1 counts as 1, a
+    // number past the largest count as the one below it), any other name
+    // is "Copy of " and the listed file's name. A name past the 255 bytes
+    // of a file name loses whole characters at the end of the part after
+    // "Copy ... of ", before its extension, so it can still be written.
+    // The next name always differs from the name: empty when there is none,
+    // and why says which.
+    static QString NextCopyName(const QString& name, const QString& listed_name,
+                                NoNextCopyName* why = nullptr);
 
     // The text with \ / : ; , * ? " < > |, control characters (C0, DEL, C1)
     // and a whole "." or ".." turned into "-".

@@ -1,11 +1,14 @@
 // A temporary folder of copies (what the Copy command exported) imported
 // again: each copy moves to its working path under a name that neither an
 // existing document, an earlier copy of this run nor a file on disk holds,
-// and the moved files are imported as work files. Every move refuses to
+// and the moved files are imported as work files. The names tried one after
+// the other all differ and fit a file name; a copy that runs out of them
+// stops the import with the reason. Every move refuses to
 // replace a file, and a working path that a work or upload entry names is
 // refused; after a failure the copies already moved into the work folder are
 // wiped. Nothing else in the work folder is ever wiped here.
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "engine/foundation/utilities/vellumcrest_path_names.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_folders.h"
 #include "ui/components/shell/folder_files.h"
@@ -35,6 +38,13 @@ const char* const kCopyNoFolderBox =
 const char* const kCopyNotMovedLog = "CDocInterface::ImportDirectory - MoveFile failed, GetLastError = %d";
 const char* const kCopyNotMovedBox =
     "Unable to import new files because one of the files could not be moved to its work location.";
+const char* const kCopyLastCountLog = "CDocInterface::ImportDirectory - no copy name left for %s";
+const char* const kCopyLastCountBox =
+    "Unable to import new files because no further copy name is left for the following file:\n\n";
+const char* const kCopyNameTooLongLog = "CDocInterface::ImportDirectory - copy name too long for %s";
+const char* const kCopyNameTooLongBox =
+    "Unable to import new files because the name of the following file is too long for the name of a "
+    "copy:\n\n";
 
 QString CopyFileName(const QString& path)
 {
@@ -46,13 +56,41 @@ QString CopyFolderOf(const QString& path)
     return path.left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0));
 }
 
+std::size_t CopyNameBytes(const QString& text)
+{
+    return static_cast<std::size_t>(text.toUtf8().size());
+}
+
+// prefix + rest within the bytes of one file name: rest loses whole
+// characters before its extension; empty when the prefix and the extension
+// leave no room for a byte of the rest. The prefix stays whole, so names with
+// different prefixes stay different.
+QString FittedCopyName(const QString& prefix, const QString& rest)
+{
+    const QString whole = prefix + rest;
+    if (CopyNameBytes(whole) <= vc::kMostFileNameBytes)
+        return whole;
+    const qsizetype dot = rest.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 ? rest.mid(dot) : QString();
+    if (CopyNameBytes(prefix) + CopyNameBytes(extension) >= vc::kMostFileNameBytes)
+        return QString();
+    const QString stem = prefix + rest.left(rest.size() - extension.size());
+    return QString::fromStdString(vc::FittedFileName(stem.toStdString(), extension.toStdString()));
+}
+
 } // namespace
 
-QString CDocInterface::NextCopyName(const QString& name, const QString& listed_name)
+QString CDocInterface::NextCopyName(const QString& name, const QString& listed_name, NoNextCopyName* why)
 {
+    const auto fitted = [why](const QString& prefix, const QString& rest) {
+        const QString next = FittedCopyName(prefix, rest);
+        if (next.isEmpty() && why != nullptr)
+            *why = NoNextCopyName::kTooLong;
+        return next;
+    };
     const QString plain_prefix = QStringLiteral("Copy of ");
     if (name.startsWith(plain_prefix, Qt::CaseInsensitive))
-        return name.left(5) + QStringLiteral("(2) ") + name.mid(5);
+        return fitted(name.left(5) + QStringLiteral("(2) ") + name.mid(5, 3), name.mid(plain_prefix.size()));
     const QString numbered_prefix = QStringLiteral("Copy (");
     const QString numbered_suffix = QStringLiteral(") of ");
     if (name.startsWith(numbered_prefix, Qt::CaseInsensitive)) {
@@ -62,17 +100,27 @@ QString CDocInterface::NextCopyName(const QString& name, const QString& listed_n
         const QString digits = name.mid(numbered_prefix.size(), end - numbered_prefix.size());
         if (!digits.isEmpty() &&
             name.mid(end, numbered_suffix.size()).compare(numbered_suffix, Qt::CaseInsensitive) == 0) {
+            constexpr std::uint64_t kLargest = std::numeric_limits<std::uint32_t>::max();
             bool fits = false;
             std::uint64_t number = digits.toULongLong(&fits);
-            // A number too long to count with is counted as the largest.
-            if (!fits || number >= std::numeric_limits<std::uint32_t>::max())
-                number = std::numeric_limits<std::uint32_t>::max() - 1;
+            // The largest count has no next one: the same name again would
+            // be taken again, for ever.
+            if (fits && number == kLargest) {
+                if (why != nullptr)
+                    *why = NoNextCopyName::kLastCount;
+                return QString();
+            }
+            // A number too long to count with is counted as the one below the largest.
+            if (!fits || number > kLargest)
+                number = kLargest - 1;
             if (number < 1)
                 number = 1;
-            return name.left(numbered_prefix.size()) + QString::number(number + 1) + name.mid(end);
+            return fitted(name.left(numbered_prefix.size()) + QString::number(number + 1) +
+                              name.mid(end, numbered_suffix.size()),
+                          name.mid(end + numbered_suffix.size()));
         }
     }
-    return plain_prefix + listed_name;
+    return fitted(plain_prefix, listed_name);
 }
 
 bool CDocInterface::ImportTemporaryCopies(const QString& directory, CreateWizRun& run)
@@ -134,8 +182,17 @@ bool CDocInterface::ImportTemporaryCopies(const QString& directory, CreateWizRun
                 !IsWorkOrUploadPath(working_path) && FileExists(working_path.toStdString());
             if (existing == 0 && !used.contains(working_path) && !users_file)
                 break;
-            candidate = CopyFolderOf(candidate) + QLatin1Char('/') +
-                        NextCopyName(CopyFileName(candidate), CopyFileName(listed_path));
+            NoNextCopyName why = NoNextCopyName::kLastCount;
+            const QString next = NextCopyName(CopyFileName(candidate), CopyFileName(listed_path), &why);
+            if (next.isEmpty()) {
+                const QString shown = listed_path.mid(prefix.size());
+                const bool last_count = why == NoNextCopyName::kLastCount;
+                LogMessageFormat(last_count ? kCopyLastCountLog : kCopyNameTooLongLog,
+                                 shown.toUtf8().constData());
+                return fail(nullptr, 0,
+                            QString::fromLatin1(last_count ? kCopyLastCountBox : kCopyNameTooLongBox) + shown);
+            }
+            candidate = CopyFolderOf(candidate) + QLatin1Char('/') + next;
         }
 
         // The path may name another document's work file (its old name

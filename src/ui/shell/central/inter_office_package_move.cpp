@@ -1,6 +1,6 @@
 #include "ui/shell/central/inter_office_package_move.h"
 
-#include "ui/components/shell/open_regular_file.h"
+#include "platform/vc_file.h"
 
 #include <QFile>
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,58 +59,72 @@ bool MakeParentFolders(const QString& target, const QString& relative_path, QStr
     return true;
 }
 
-class FileDescriptor
+// The folder that holds a package file, reached from the package folder one
+// name at a time without following a link: a version folder that is a link
+// (to a folder of the user's, say) must not lead a move or a wipe out of the
+// package. On success leaf is the file's own name inside the folder.
+vc::platform::File OpenHoldingFolder(const QByteArray& package_folder, const QString& relative_path,
+                                     QByteArray& leaf, QString& why)
 {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
+    QStringList parts = relative_path.split(QLatin1Char('/'));
+    leaf = QFile::encodeName(parts.takeLast());
+    // The package folder itself was found canonical: no link on its way.
+    vc::platform::File folder(::open(package_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.is_open()) {
+        why = QStringLiteral("cannot open the package folder - %1").arg(SystemText(errno));
+        return folder;
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
+    for (const QString& part : parts) {
+        // O_NOFOLLOW: a link in a folder's place fails (ELOOP, or ENOTDIR with O_DIRECTORY).
+        vc::platform::File next(::openat(folder.fd(), QFile::encodeName(part).constData(),
+                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.is_open()) {
+            why = QStringLiteral("cannot reach %1 inside the package - %2").arg(relative_path, SystemText(errno));
+            return next;
+        }
+        folder = std::move(next);
+    }
+    return folder;
+}
 
-private:
-    int fd_;
-};
-
-bool CopyRegularFile(const QByteArray& from, const QByteArray& to, QString& why)
+// The file as it is now, seen from its holding folder without following a link.
+bool StatusBeneath(const vc::platform::File& folder, const QByteArray& leaf, struct stat& info)
 {
-    // A FIFO swapped in since the look must not hold the window's thread.
-    std::uint64_t size = 0;
-    const vc::platform::File in = OpenRegularFileToRead(from.toStdString(), size);
-    if (!in.is_open()) {
-        why = QStringLiteral("cannot open %1 as a file").arg(QFile::decodeName(from));
+    return ::fstatat(folder.fd(), leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Copies the regular file leaf of folder to the new file to; source receives
+// what was copied, so that the caller wipes that file and no other.
+bool CopyRegularFile(const vc::platform::File& folder, const QByteArray& leaf, const QByteArray& to,
+                     struct stat& source, QString& why)
+{
+    // O_NONBLOCK: a FIFO swapped in since the look must not hold the window's thread.
+    const vc::platform::File in(
+        ::openat(folder.fd(), leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int flags = in.is_open() ? ::fcntl(in.fd(), F_GETFL) : -1;
+    if (flags < 0 || ::fstat(in.fd(), &source) != 0 || !S_ISREG(source.st_mode) ||
+        ::fcntl(in.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        why = QStringLiteral("cannot open %1 as a file").arg(QFile::decodeName(leaf));
         return false;
     }
-    const FileDescriptor out(
+    const vc::platform::File out(
         ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.get() < 0) {
+    if (!out.is_open()) {
         why = QStringLiteral("cannot create %1 - %2").arg(QFile::decodeName(to), SystemText(errno));
         return false;
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(in.fd(), buffer, sizeof buffer);
-        if (got == 0)
-            return true;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            why = QStringLiteral("cannot read %1 - %2").arg(QFile::decodeName(from), SystemText(errno));
+        std::size_t got = 0;
+        if (const int error = vc::platform::read_fully(in.fd(), buffer, sizeof buffer, got); error != 0) {
+            why = QStringLiteral("cannot read %1 - %2").arg(QFile::decodeName(leaf), SystemText(error));
             return false;
         }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(out.get(), buffer + written, static_cast<std::size_t>(got - written));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                why = QStringLiteral("cannot write %1 - %2").arg(QFile::decodeName(to), SystemText(errno));
-                return false;
-            }
-            written += put;
+        if (got == 0)
+            return true;
+        if (const int error = vc::platform::write_fully(out.fd(), buffer, got); error != 0) {
+            why = QStringLiteral("cannot write %1 - %2").arg(QFile::decodeName(to), SystemText(error));
+            return false;
         }
     }
 }
@@ -153,30 +168,50 @@ bool MovePackageFiles(const QString& source, const QStringList& relative_paths, 
                       const std::function<void(const QString&)>& secure_delete, QString& why)
 {
     const QString from_folder = source.endsWith(QLatin1Char('/')) ? source : source + QLatin1Char('/');
+    const QByteArray package_folder = QFile::encodeName(from_folder);
     for (const QString& relative : relative_paths) {
         if (!IsSafeRelativePath(relative)) {
             why = QStringLiteral("unsafe file name %1").arg(relative);
             return false;
         }
-        const QByteArray from = QFile::encodeName(from_folder + relative);
         const QByteArray to = QFile::encodeName(target + relative);
+        QByteArray leaf;
+        const vc::platform::File folder = OpenHoldingFolder(package_folder, relative, leaf, why);
+        if (!folder.is_open())
+            return false;
         struct stat info
         {
         };
-        if (::lstat(from.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (!StatusBeneath(folder, leaf, info) || !S_ISREG(info.st_mode)) {
             why = QStringLiteral("%1 is not a regular file").arg(relative);
             return false;
         }
         if (!MakeParentFolders(target, relative, why))
             return false;
-        if (::rename(from.constData(), to.constData()) != 0) {
+        // Named from the folder held open: a folder on the way swapped for a
+        // link since the walk cannot redirect the move.
+        if (::renameat(folder.fd(), leaf.constData(), AT_FDCWD, to.constData()) != 0) {
             if (errno != EXDEV) {
                 why = QStringLiteral("cannot move %1 - %2").arg(relative, SystemText(errno));
                 return false;
             }
-            if (!CopyRegularFile(from, to, why))
+            struct stat copied
+            {
+            };
+            if (!CopyRegularFile(folder, leaf, to, copied, why))
                 return false;
-            secure_delete(QFile::decodeName(from));
+            // The wipe goes by path: the path must still name the file copied.
+            QByteArray again;
+            const vc::platform::File now = OpenHoldingFolder(package_folder, relative, again, why);
+            struct stat there
+            {
+            };
+            if (!now.is_open() || !StatusBeneath(now, again, there) || there.st_dev != copied.st_dev ||
+                there.st_ino != copied.st_ino) {
+                why = QStringLiteral("%1 changed while it was copied").arg(relative);
+                return false;
+            }
+            secure_delete(from_folder + relative);
         }
         // The source could have been swapped for a link between the look and the move.
         struct stat moved

@@ -4,8 +4,10 @@
 // though only our own user's clients can reach us: the folder must be an
 // absolute path equal to its canonical form (no link on the way), a real
 // folder owned by us that no one else may write. Only the files the package
-// names move, each a regular file (never a link), by rename, or across file
-// systems by a copy and the secure deletion of the source.
+// names move, each a regular file reached without a link at any level (a
+// version folder linked to a folder elsewhere refuses the package), by
+// rename, or across file systems by a copy and the secure deletion of the
+// source.
 #include <QString>
 #include <QStringList>
 

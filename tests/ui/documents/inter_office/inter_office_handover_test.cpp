@@ -56,6 +56,10 @@ enum class PackageFault {
     NoPackageFile,
     DamagedPackageFile,
     VersionFileIsLink,
+    // The first or second version folder ("00", "00/00") a link to a folder
+    // of the user's that holds a file under a version file's name.
+    VersionFolderIsLink,
+    VersionSubFolderIsLink,
     PackageFileIsFifo,
     VersionFileIsFifo,
 };
@@ -93,6 +97,14 @@ public:
             const QString first = folder + QString::fromStdString(package.GetVersionRelativePaths().front());
             QFile::remove(first);
             QFile::link(outside_file, first);
+        }
+        if (fault == PackageFault::VersionFolderIsLink) {
+            QDir(folder + "00").removeRecursively();
+            QFile::link(QFileInfo(outside_file).path(), folder + "00");
+        }
+        if (fault == PackageFault::VersionSubFolderIsLink) {
+            QDir(folder + "00/00").removeRecursively();
+            QFile::link(QFileInfo(outside_file).path() + "/00", folder + "00/00");
         }
         if (fault == PackageFault::VersionFileIsFifo) {
             const QString first = folder + QString::fromStdString(package.GetVersionRelativePaths().front());
@@ -270,6 +282,10 @@ TEST_F(InterOfficeHandoverTest, EveryRefusalMovesNothingAndTheSenderReportsTheTa
     QTemporaryDir elsewhere;
     const QString outside = elsewhere.path() + "/secret";
     WriteText(outside, "outside");
+    // Where a version folder linked to the user's folder leads.
+    ASSERT_TRUE(QDir().mkpath(elsewhere.path() + "/00"));
+    const QString outside_version = elsewhere.path() + "/00/00000001";
+    WriteText(outside_version, "outside");
     const auto made = [](const QString& folder, mode_t mode) {
         QDir().mkpath(folder);
         ::chmod(QFile::encodeName(folder).constData(), mode);
@@ -293,6 +309,8 @@ TEST_F(InterOfficeHandoverTest, EveryRefusalMovesNothingAndTheSenderReportsTheTa
         {"no documents.dat", PackageFault::NoPackageFile, nullptr},
         {"damaged documents.dat", PackageFault::DamagedPackageFile, nullptr},
         {"named version file is a link", PackageFault::VersionFileIsLink, nullptr},
+        {"version folder is a link", PackageFault::VersionFolderIsLink, nullptr},
+        {"version sub-folder is a link", PackageFault::VersionSubFolderIsLink, nullptr},
         {"documents.dat a FIFO nobody writes to", PackageFault::PackageFileIsFifo, nullptr},
         {"named version file a FIFO", PackageFault::VersionFileIsFifo, nullptr},
     };
@@ -317,14 +335,75 @@ TEST_F(InterOfficeHandoverTest, EveryRefusalMovesNothingAndTheSenderReportsTheTa
         EXPECT_TRUE(south_documents_.started.isEmpty());
         // A target that is not ready is asked before anything is written.
         EXPECT_EQ(north_documents_.last_mode == -1, !c.ready);
-        QFile untouched(outside);
-        ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
-        EXPECT_EQ(untouched.readAll(), QByteArray("outside"));
+        for (const QString& file : {outside, outside_version}) {
+            QFile untouched(file);
+            ASSERT_TRUE(untouched.open(QIODevice::ReadOnly)) << file.toStdString();
+            EXPECT_EQ(untouched.readAll(), QByteArray("outside"));
+        }
         if (c.fault == PackageFault::PackageFileIsFifo)
             EXPECT_TRUE(
                 log.contains_prefix("VellumcrestInterOfficeDocuments::LoadFromFile: open file failed - "));
         north_documents_.fifo.reset();
     }
+}
+
+// The copy folder on another file system: each file is copied and its source
+// wiped, and a version folder linked elsewhere still takes nothing from there.
+TEST_F(InterOfficeHandoverTest, AcrossFileSystemsTheFilesAreCopiedAndWipedAndALinkedFolderRefused)
+{
+    QTemporaryDir shared_memory(QStringLiteral("/dev/shm/vc-handover-XXXXXX"));
+    if (!shared_memory.isValid())
+        GTEST_SKIP() << "no /dev/shm to write to";
+    struct stat memory_status
+    {
+    };
+    struct stat root_status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(shared_memory.path()).constData(), &memory_status), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(north_root_.path()).constData(), &root_status), 0);
+    if (memory_status.st_dev == root_status.st_dev)
+        GTEST_SKIP() << "the sender's folder and /dev/shm share one file system";
+    copy_root_ = shared_memory.path() + "/copy/";
+    ASSERT_TRUE(QDir().mkpath(copy_root_));
+    QStringList wiped;
+    InterOfficeHandoverPorts ports = ReceiverPorts();
+    ports.secure_delete_file = [&wiped](const QString& file) {
+        wiped.append(file);
+        QFile::remove(file);
+    };
+    receiver_ = std::make_unique<InterOfficeHandover>(std::move(ports));
+
+    ASSERT_TRUE(Send());
+    const QString copy = copy_root_ + "COPY1/";
+    QStringList moved;
+    ASSERT_TRUE(ListInterOfficePackageFiles(copy, moved));
+    ASSERT_EQ(moved.size(), 7);
+    EXPECT_EQ(wiped.size(), 7);
+    for (const QString& file : moved) {
+        QFile arrived(copy + file);
+        ASSERT_TRUE(arrived.open(QIODevice::ReadOnly)) << file.toStdString();
+        if (file != "documents.dat")
+            EXPECT_EQ(arrived.readAll(), file.toUtf8()) << file.toStdString();
+    }
+    ASSERT_TRUE(WaitUntil([this] { return !south_documents_.started.isEmpty(); }, 5000));
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(elsewhere.path() + "/00"));
+    const QString users = elsewhere.path() + "/00/00000001";
+    WriteText(users, "the user's own file");
+    north_documents_.fault = PackageFault::VersionFolderIsLink;
+    north_documents_.outside_file = elsewhere.path() + "/secret";
+    north_prompter_.Answer(PromptAnswer::Ok);
+    wiped.clear();
+
+    EXPECT_FALSE(Send());
+    EXPECT_EQ(CopyRootEntries(), QStringList{"COPY1"});
+    for (const QString& file : wiped)
+        EXPECT_FALSE(file.endsWith("/00/00/00000001")) << file.toStdString();
+    QFile untouched(users);
+    ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(untouched.readAll(), QByteArray("the user's own file"));
 }
 
 TEST(InterOfficeExportMode, AllOrTheSelectedFolderOrTheSelectedRows)
