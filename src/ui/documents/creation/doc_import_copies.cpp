@@ -190,7 +190,8 @@ bool CDocInterface::ImportTemporaryCopies(const QString& directory, CreateWizRun
                 LogMessageFormat(last_count ? kCopyLastCountLog : kCopyNameTooLongLog,
                                  shown.toUtf8().constData());
                 return fail(nullptr, 0,
-                            QString::fromLatin1(last_count ? kCopyLastCountBox : kCopyNameTooLongBox) + shown);
+                            QString::fromLatin1(last_count ? kCopyLastCountBox : kCopyNameTooLongBox) +
+                                shown);
             }
             candidate = CopyFolderOf(candidate) + QLatin1Char('/') + next;
         }

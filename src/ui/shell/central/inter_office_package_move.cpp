@@ -79,7 +79,8 @@ vc::platform::File OpenHoldingFolder(const QByteArray& package_folder, const QSt
         vc::platform::File next(::openat(folder.fd(), QFile::encodeName(part).constData(),
                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.is_open()) {
-            why = QStringLiteral("cannot reach %1 inside the package - %2").arg(relative_path, SystemText(errno));
+            why = QStringLiteral("cannot reach %1 inside the package - %2")
+                      .arg(relative_path, SystemText(errno));
             return next;
         }
         folder = std::move(next);

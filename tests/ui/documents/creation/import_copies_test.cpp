@@ -298,7 +298,8 @@ TEST(ImportCopies, ACopyWithNoNameLeftStopsTheImportWithTheReason)
         constexpr int kEnough = 1000;
         const auto answer = f.harness.engine.script.matching_object;
         int asks = 0;
-        f.harness.engine.script.matching_object = [&](const std::vector<std::string>& parts, std::int64_t& id) {
+        f.harness.engine.script.matching_object = [&](const std::vector<std::string>& parts,
+                                                      std::int64_t& id) {
             return ++asks < kEnough && answer(parts, id);
         };
         const LogCapture log;
