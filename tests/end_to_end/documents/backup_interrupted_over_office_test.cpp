@@ -262,7 +262,7 @@ protected:
     std::map<std::string, std::int64_t> documents_;
 };
 
-TEST_F(InterruptedBackupOverOffice, AFileThatShrankWhileItsVersionUploadedIsReportedAndTheNextRunGoesOn)
+TEST_F(InterruptedBackupOverOffice, AFileThatShrankWhileItsVersionUploadedIsReportedByItsRunAndTheNextRunStoresIt)
 {
     auto alice = OpenAlice();
     const std::int64_t job = FirstRun(*alice);
@@ -286,29 +286,13 @@ TEST_F(InterruptedBackupOverOffice, AFileThatShrankWhileItsVersionUploadedIsRepo
     ASSERT_FALSE(cut.empty()) << "the run queued no version";
     ASSERT_TRUE(QFile::resize(PathOf(cut), files_.at(cut).size() / 2));
     files_[cut].truncate(files_.at(cut).size() / 2);
-    // The upload ends at the short read, its record kept for a resume and
-    // the version unfinished; nothing carries the run on until the checks
-    // take it up.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            CDocState::UploadInfo upload;
-            return alice->documents().GetStateObject().GetUploadInfo(documents_.at(cut), upload) &&
-                   !upload.active;
-        },
-        kDocumentWait * 4));
-    EXPECT_TRUE(VersionsOf(*alice, documents_.at(cut)).incomplete);
-    CheckTwice(*alice);
-    ASSERT_TRUE(RunEnds(*alice, job));
-    Lines expected = AllSucceeded();
-    expected[cut] = "Error: Unknown error";
-    EXPECT_EQ(NewestReport(*alice, job), expected);
-
-    // The next run cannot finish the version from a file of another length:
-    // the file is reported and its version rolled back, the others are stored.
-    StartNextRun(*alice);
+    // The upload ends at the short read: the same run reports the file, its
+    // version rolled back, and stores the others; it ends without waiting
+    // for the one-minute checks.
     ASSERT_TRUE(RunEnds(*alice, job));
     EXPECT_EQ(JobHeader(*alice, job).GetLastStatus(), "Error: Some files failed");
-    expected[cut] = "Error: Document object access failed";
+    Lines expected = AllSucceeded();
+    expected[cut] = "Error: File access failed";
     Lines lines = NewestReport(*alice, job);
     EXPECT_EQ(lines, expected);
     ExpectRestoredEqual(*alice, lines);
