@@ -9,6 +9,7 @@
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/controller/doc_row_removal_scope.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
@@ -22,6 +23,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -97,6 +100,9 @@ bool CDocInterface::RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids
         state_->RemoveWork(id);
         changed_ids.push_back(id);
     };
+    // A colleague's deletion may take thousands of the listed documents:
+    // their rows leave together at the end of the walk.
+    std::optional<RowRemovalScope> removals(std::in_place, *this);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::int64_t id = ids[i];
         const std::string& path = paths[i];
@@ -146,6 +152,7 @@ bool CDocInterface::RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids
             return false;
         drop(id, path);
     }
+    removals.reset();
     if (!doomed.isEmpty())
         ports_.folders.DeleteFilesSecurely(doomed, false);
     return true;
