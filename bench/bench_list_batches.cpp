@@ -9,6 +9,13 @@
 //   documents, select    SelectRows of every other row (Back and Forward
 //                        through the filter history), then the selection
 //                        read back (GetSelectedObjectIDs)
+//   users, given back    the users filter's state of every other user given
+//                        back (SetFilterStateData), then read by name
+//   through the documents controller, on the shell's fakes with the filter
+//   tree: k = 2/5 of n listed documents leave by a colleague's deletion (its
+//   notice), the answers to one's own mark for deletion and delete request,
+//   and, gone before their notice came, Delete of every row, the merge of a
+//   queued mark of all, the session end and the restore of copies
 //   chat, orphans        SetOrphans naming every one of n participants
 //   chat, 1,000 events   status changes, typing notices and lines spread
 //                        over the n participants
@@ -18,27 +25,47 @@
 // panes did, at N / 4 and N: that grows as k times n (a ratio of 16).
 // Figures in milliseconds, the best of three; a first argument gives
 // another N (documents and messages; the chat takes N / 10 participants).
+#include "bench_controller_parts.h"
+#include "bench_support.h"
+#include "engine/protocol/client/vellumcrest_client_records.h"
+#include "support/shell/shell_harness.h"
 #include "support/stopwatch.h"
+#include "support/ui/cancelling_document_dialogs.h"
 #include "ui/chat/model/chat_orphan.h"
 #include "ui/chat/model/chat_state_info.h"
 #include "ui/chat/model/vellumcrest_chat.h"
 #include "ui/chat/panes/chat_pane_window.h"
 #include "ui/chat/panes/header_pane.h"
 #include "ui/components/list/vellum_list_ctrl.h"
+#include "ui/documents/controller/doc_interface_area.h"
+#include "ui/documents/model/document_private_data.h"
+#include "ui/documents/model/document_private_data_changes.h"
+#include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/pane/doc_list_view.h"
 #include "ui/documents/pane/doc_view.h"
 #include "ui/documents/pane/documents_pane_host.h"
 #include "ui/messages/pane/messages_pane_host.h"
 #include "ui/messages/pane/msg_list_view.h"
 #include "ui/messages/pane/msg_view.h"
+#include "ui/shell/actions/action.h"
+#include "ui/shell/actions/action_pump.h"
+#include "ui/shell/central/dispatch_codes.h"
+#include "ui/shell/central/session_stamp.h"
+#include "ui/users/directory/user_dir_filter_state_data.h"
+#include "ui/users/directory/user_dir_list_view.h"
+#include "ui/users/directory/user_dir_pane_host.h"
+#include "ui/users/directory/user_dir_view.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,6 +284,274 @@ double EventsOverAll(int participants)
         });
 }
 
+// The documents controller behind the central interface on the shell's
+// fakes, with its filter tree and its pane: documents 1 to n in one
+// folder, every one listed in All.
+struct DocumentsSession
+{
+    explicit DocumentsSession(int documents) : count(documents)
+    {
+        harness.frame.data_directory = harness.data_folder.path() + "/";
+        harness.frame.options.SetItem(&COptions::StoredItems::confirm_document_deletion, false);
+        harness.engine.script.object_info = [this](std::int64_t id, std::uint32_t flags,
+                                                   vellumcrest_object_info& info) {
+            if (id < 1 || id > count || gone.count(id) != 0)
+                return false;
+            Describe(id, flags, info);
+            return true;
+        };
+        std::vector<std::int64_t> ids;
+        for (std::int64_t id = 1; id <= count; ++id)
+            ids.push_back(id);
+        harness.engine.script.object_ids[1] = ids;
+        harness.engine.script.user_answers["user_has_null_key"] = true;
+        tree.Initialize();
+        tree.AddAllFilters();
+        tree.UpdateFilters();
+        pane.InitializeView();
+        pane.Initialize(&pane_host);
+        pane.resize(1000, 700);
+        pane.show();
+        vc::bench::require(harness.StartOnline() && rig.central.Start({}), "online session");
+        area.Attach(&doc);
+        doc.SetActive(true);
+        vc::bench::require(doc.Start({}), "the controller's start");
+        doc.SetFilter(DocFilters::kAll, true, DocFilters::kRecent);
+        vc::bench::require(pane.RowCount() == documents, "every document listed");
+        QCoreApplication::processEvents();
+    }
+    ~DocumentsSession()
+    {
+        area.Attach(nullptr);
+        harness.engine.script.object_info = nullptr;
+    }
+    DocumentsSession(const DocumentsSession&) = delete;
+    DocumentsSession& operator=(const DocumentsSession&) = delete;
+
+    void Describe(std::int64_t id, std::uint32_t flags, vellumcrest_object_info& info) const
+    {
+        info.object_type = 1;
+        info.timestamp = 1;
+        if ((flags & vellumcrest_object_info::kHeaderObject) != 0) {
+            auto header = std::make_unique<VellumcrestDocument>();
+            header->SetDocumentName("Report " + std::to_string(id) + ".odt");
+            header->SetPathFolders({"Projects"});
+            info.header_object = std::move(header);
+        }
+        if ((flags & vellumcrest_object_info::kPrivateData) != 0) {
+            auto data = std::make_unique<VellumcrestDocumentPrivateData>();
+            data->Hidden = hidden.count(id) != 0;
+            data->LastReadVersion = 1;
+            data->ShareListSeen = 5;
+            info.private_data_object = std::move(data);
+        }
+        info.last_complete_version_id = 1;
+        info.last_complete_version_creator_name = "bob";
+        info.share_list_timestamp = 5;
+        info.share_list_modifier_name = "bob";
+        info.current_user_permissions = 4095;
+        info.versions_size = 1000;
+        info.modifier_name = "bob";
+        info.modify_time = 1234;
+    }
+
+    // The office's answer to the request in flight, as the engine hands it on.
+    void Succeed(std::unique_ptr<Action> record)
+    {
+        constexpr std::uint32_t kRequest = 77;
+        record->request_id = kRequest;
+        rig.central.Pump().Queue().SetCurrentAction(std::move(record));
+        rig.central.OnServerRequestResponse(vc::shell::kSucceededIndex, kRequest,
+                                            vc::shell::CentralInterface::kNoData,
+                                            vc::shell::CurrentSessionStamp());
+    }
+    void Notify(std::int32_t index, const std::vector<std::int64_t>& ids)
+    {
+        auto data = std::make_unique<vellumcrest_client_notification_data>();
+        data->user_name = "bob";
+        data->object_ids = ids;
+        data->modify_flags.assign(ids.size(), 0);
+        const auto data_id = static_cast<std::uint32_t>(harness.engine.ParkNotificationData(std::move(data)));
+        rig.central.OnServerNotification(index, 0, data_id, vc::shell::CurrentSessionStamp());
+    }
+
+    std::int64_t count;
+    std::set<std::int64_t> gone;
+    std::set<std::int64_t> hidden;
+    vc::test::ShellHarness harness;
+    DocInterfaceArea area;
+    vc::bench::CentralOverFakes<vc::test::ShellHarness> rig{harness.engine, harness, area,
+                                                            harness.window.target()};
+    vc::bench::BenchTreeHost tree_host;
+    vc::bench::NoClientWindows probe;
+    QWidget owner;
+    vc::shell::CHostTreeView tree{tree_host, probe, &owner};
+    vc::documents::NullDocumentsPaneHost pane_host;
+    vc::documents::CDocView pane;
+    CancellingDocumentDialogs dialogs{harness.prompter};
+    vc::bench::NoWorkFileChecker checker;
+    CDocInterface doc{[this] {
+        DocInterfacePorts ports = vc::bench::DocPortsOver(harness.engine, rig.central, harness, rig.folders,
+                                                          dialogs, checker, &tree);
+        ports.view = [this]() -> DocumentPaneView* { return &pane; };
+        return ports;
+    }()};
+};
+
+// How 2 of every 5 documents leave the listed All.
+enum class Leaving {
+    // The modification notice of a colleague's deletion, which names
+    // documents the engine let go.
+    kDeletedByColleague,
+    // The answer to the user's mark for deletion (the private data request).
+    kMarkedForDeletion,
+    // The answer to the user's own delete request.
+    kDeletedByUser,
+    // Delete of every row (a mark for deletion of the whole selection) after
+    // a colleague deleted 2 in 5 whose notice has not come yet: the command
+    // reads the marks, and the queued request is merged before it is sent.
+    kDeleteOfTheSelection,
+    // The merge of a queued mark for deletion of every document, 2 in 5 of
+    // them deleted by a colleague since it was queued.
+    kMergeOfAMark,
+    // The session end's check of the checked-out copies, 2 in 5 of their
+    // documents gone.
+    kSessionEnd,
+    // The restore of read-only copies, 2 in 5 of their documents gone.
+    kRestore,
+};
+
+double DocumentsLeave(int rows, Leaving how)
+{
+    std::unique_ptr<DocumentsSession> side;
+    const std::vector<std::int64_t> going = Going(rows);
+    // The copies the session end and the restore find (the restore wants
+    // their files on disk).
+    QTemporaryDir copies;
+    std::vector<std::string> paths;
+    for (const std::int64_t id : going) {
+        paths.push_back((copies.path() + QStringLiteral("/copy%1.txt").arg(id)).toStdString());
+        if (how == Leaving::kRestore) {
+            QFile file(QString::fromStdString(paths.back()));
+            vc::bench::require(file.open(QIODevice::WriteOnly), "a copy on disk");
+        }
+    }
+    std::vector<std::int64_t> all;
+    for (std::int64_t id = 1; id <= rows; ++id)
+        all.push_back(id);
+    return BestMs(
+        [&] {
+            side.reset();
+            side = std::make_unique<DocumentsSession>(rows);
+            if (how == Leaving::kSessionEnd || how == Leaving::kRestore) {
+                for (std::size_t i = 0; i < going.size(); ++i)
+                    side->doc.GetStateObject().AddWork(going[i], 1, how == Leaving::kSessionEnd, paths[i],
+                                                       {});
+            }
+            if (how == Leaving::kDeleteOfTheSelection)
+                side->pane.ListView().SelectAllRows();
+            // Gone from the engine; the rows are still listed.
+            if (how != Leaving::kMarkedForDeletion)
+                side->gone.insert(going.begin(), going.end());
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            auto record = std::make_unique<Action>();
+            record->object_kind = 1;
+            record->object_ids = going;
+            switch (how) {
+            case Leaving::kDeletedByColleague:
+                side->Notify(vc::shell::kObjectsModifiedIndex, going);
+                break;
+            case Leaving::kMarkedForDeletion:
+                side->hidden.insert(going.begin(), going.end());
+                record->type = 8;
+                side->Succeed(std::move(record));
+                break;
+            case Leaving::kDeletedByUser:
+                record->type = 14;
+                side->Succeed(std::move(record));
+                break;
+            case Leaving::kDeleteOfTheSelection:
+                vc::bench::require(side->doc.DeleteCommand(false), "the documents marked");
+                break;
+            case Leaving::kMergeOfAMark: {
+                std::vector<std::unique_ptr<PrivateDataChange>> changes;
+                for (std::size_t i = 0; i < all.size(); ++i) {
+                    auto change = std::make_unique<VellumcrestDocumentPrivateDataChanges>();
+                    change->ChangeMask = VellumcrestDocumentPrivateDataChanges::kHidden;
+                    change->Hidden = true;
+                    changes.push_back(std::move(change));
+                }
+                Action mark;
+                mark.SetPrivateData(1, 1, all, std::move(changes));
+                vc::bench::require(side->doc.ApplyPrivateDataChanges(mark), "the rest merged");
+                break;
+            }
+            case Leaving::kSessionEnd:
+                side->doc.SessionStateInit(false);
+                break;
+            case Leaving::kRestore:
+                side->doc.ReloadDocuments();
+                break;
+            }
+            QCoreApplication::processEvents();
+            if (side->pane.RowCount() != rows - static_cast<int>(going.size()))
+                std::fprintf(stderr, "%d rows left of %d\n", side->pane.RowCount(), rows);
+        });
+}
+
+// The user list given back every other user of n (Back and Forward
+// through the users filter), then its selection read by name.
+struct UsersPane
+{
+    explicit UsersPane(const QStringList& names)
+    {
+        pane.InitializeView();
+        pane.Initialize(&host);
+        pane.resize(1000, 700);
+        pane.show();
+        vc::users::CUserDirListView& list = pane.ListView();
+        list.InitUserRows(names);
+        for (const QString& name : names) {
+            vc::users::UserRowData row;
+            row.user_name = name;
+            row.full_name = QStringLiteral("Someone ") + name;
+            list.SetUserRow(row);
+        }
+        pane.Redisplay();
+        QCoreApplication::processEvents();
+    }
+    vc::users::NullUserDirPaneHost host;
+    vc::users::CUserDirView pane;
+};
+
+double SelectUsers(int users)
+{
+    std::unique_ptr<UsersPane> side;
+    QStringList names;
+    vc::users::UserDirFilterStateData state;
+    state.filter_id = vc::users::kUsersFilter;
+    for (int i = 0; i < users; ++i) {
+        names.append(QStringLiteral("user%1").arg(i, 7, 10, QLatin1Char('0')));
+        if (i % 2 == 0)
+            state.selected_user_names.append(names.back());
+    }
+    return BestMs(
+        [&] {
+            side.reset();
+            side = std::make_unique<UsersPane>(names);
+        },
+        [&] {
+            side->pane.ListView().SetFilterStateData(state);
+            const QStringList selected = side->pane.ListView().GetSelectedUserNames();
+            if (selected.size() != state.selected_user_names.size())
+                std::fprintf(stderr, "the users came back with %lld names\n",
+                             static_cast<long long>(selected.size()));
+            QCoreApplication::processEvents();
+        });
+}
+
 void Row(const char* what, const std::function<double(int)>& measure, int n)
 {
     const double small = measure(n);
@@ -283,6 +578,24 @@ int main(int argc, char** argv)
     Row(
         "messages, remove 2/5", [](int rows) { return RemoveMessages(rows, false); }, n);
     Row("documents, select half and read it", &SelectDocuments, n);
+    Row("users, given back half and read by name", &SelectUsers, n);
+    std::printf("2/5 leave through the documents controller (best of %d, ms) N=%-8d 4 N\n", kRuns, n);
+    const struct
+    {
+        const char* what;
+        Leaving how;
+    } leavings[] = {
+        {"deleted by a colleague (notice)", Leaving::kDeletedByColleague},
+        {"marked for deletion (answer)", Leaving::kMarkedForDeletion},
+        {"deleted by the user (answer)", Leaving::kDeletedByUser},
+        {"gone, Delete of every row (mark)", Leaving::kDeleteOfTheSelection},
+        {"gone, a mark of all merged", Leaving::kMergeOfAMark},
+        {"gone, the session end", Leaving::kSessionEnd},
+        {"gone, the restore of copies", Leaving::kRestore},
+    };
+    for (const auto& leaving : leavings)
+        Row(
+            leaving.what, [how = leaving.how](int rows) { return DocumentsLeave(rows, how); }, n);
     std::printf("chat header (best of %d, ms)                             N=%-8d 4 N\n", kRuns, people);
     Row("chat, orphans of every participant", &OrphansOfAll, people);
     Row("chat, 1,000 events", &EventsOverAll, people);

@@ -28,6 +28,8 @@ public:
     // The share of each upload progress check, in order.
     std::vector<double> upload_shares;
     int double_click_command = 0;
+    // The documents of each DisplayDocuments, in order.
+    std::vector<Ids> displayed_batches;
     // What the last Start and SessionStateInit were given.
     vc::shell::LoginSummary last_login;
     bool last_connection_lost = false;
@@ -134,6 +136,11 @@ public:
         return Answer(answers, "ApplyPrivateDataChanges", false);
     }
     void DisplayDocument(std::int64_t) override { Record("DisplayDocument"); }
+    void DisplayDocuments(const Ids& ids) override
+    {
+        Record("DisplayDocuments");
+        displayed_batches.push_back(ids);
+    }
     void UpdateDocumentRows(const Ids&) override { Record("UpdateDocumentRows"); }
     void RefreshDocumentRow(std::int64_t) override { Record("RefreshDocumentRow"); }
     void EmailDocuments(const Ids&) override { Record("EmailDocuments"); }

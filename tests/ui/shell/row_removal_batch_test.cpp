@@ -46,5 +46,22 @@ TEST(RowRemovalBatch, RowsGoTogetherOnceAndBeforeARowOfThemIsWrittenAgain)
     EXPECT_EQ(list.batches, (std::vector<Ids>{{5, 3}, {3, 8}})) << "the rest go when the batch ends";
 }
 
+TEST(RowRemovalBatch, RowsGoToTheViewShownWhenTheyLeave)
+{
+    // A walk that waits on the user may outlast the pane it began with.
+    using Ids = ListPaneView::Ids;
+    BatchRecordingList first;
+    BatchRecordingList second;
+    BatchRecordingList* shown = &first;
+    {
+        RowRemovalBatch batch([&shown]() -> ListPaneView& { return *shown; });
+        batch.Remove(4);
+        shown = &second;
+        batch.Remove(9);
+    }
+    EXPECT_TRUE(first.batches.empty());
+    EXPECT_EQ(second.batches, (std::vector<Ids>{{4, 9}}));
+}
+
 } // namespace
 } // namespace vc::shell

@@ -1106,7 +1106,11 @@ private:
     // One run of EditDocumentShareList.
     class ShareListEdit;
     friend class ShareListEdit;
+    // The document leaves every filter and the list; while a RowRemovalScope
+    // lives, its row waits to leave with the others of the walk.
     void RemoveFromAllFilters(std::int64_t object_id);
+    // A walk over many documents whose rows leave the list together.
+    class RowRemovalScope;
     // One run of WorkWithDocuments.
     class WorkWithBatch;
     friend class WorkWithBatch;
@@ -1213,8 +1217,8 @@ private:
     QStringList wipe_list_;
     // The Recent threshold: the change stamp of the oldest document Recent keeps.
     std::int64_t list_change_stamp_ = 0;
-    // While DisplayDocument walks its documents: where RemoveFromAllFilters
-    // leaves the rows of those that are gone, to be removed together.
+    // While a RowRemovalScope lives: where RemoveFromAllFilters leaves the
+    // rows of the documents that go, to be removed together.
     vc::shell::RowRemovalBatch* row_removals_ = nullptr;
     EnableWordMap enable_words_{17, 10};
     mutable SelectionWordsCache selection_words_;

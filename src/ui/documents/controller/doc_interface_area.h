@@ -245,6 +245,11 @@ public:
         if (Attached() != nullptr)
             Attached()->DisplayDocument(id);
     }
+    void DisplayDocuments(const Ids& ids) override
+    {
+        if (Attached() != nullptr)
+            Attached()->DisplayDocument(ids);
+    }
     // No ids: the whole list again; else the rows of those documents.
     void UpdateDocumentRows(const Ids& ids) override
     {

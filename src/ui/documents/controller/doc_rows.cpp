@@ -5,16 +5,15 @@
 #include "ui/components/ports/clock.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/controller/doc_row_removal_scope.h"
 #include "ui/documents/model/document_private_data.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
 #include "ui/shell/ports/engine_port.h"
 #include "ui/shell/ports/main_frame_port.h"
-#include "ui/shell/ports/row_removal_batch.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -92,14 +91,18 @@ void CDocInterface::DisplayDocumentRow(const vellumcrest_object_info& info, cons
         row.upload_progress = -engine_progress;
     }
     row.download_progress = info.is_synchronizing ? engine_progress : -1.0;
+    // A row waiting to leave goes first: the row is made afresh, as after
+    // a removal of its own.
+    if (row_removals_ != nullptr)
+        row_removals_->BeforeWrite(id);
     View().FillRow(row);
 }
 
 void CDocInterface::UpdateDocumentRows()
 {
     const WaitCursor wait(ports_.waits);
-    // A walk of DisplayDocument that brought the list here (its filter
-    // changed on the way) removes no row of the new fill.
+    // A walk whose rows wait to leave (its filter changed on the way)
+    // removes no row of the new fill.
     if (row_removals_ != nullptr)
         row_removals_->Flush();
     View().EmptyList();
@@ -144,40 +147,36 @@ void CDocInterface::DisplayDocument(const std::vector<std::int64_t>& ids, bool e
     // The rows that go leave the list together after the walk (one pass over
     // the list instead of one for each), those of documents that are gone
     // (FetchObjectInfo) with them.
-    if (row_removals_ != nullptr)
-        row_removals_->Flush();
-    vc::shell::RowRemovalBatch removals(View());
-    vc::shell::RowRemovalBatch* const outer_removals = std::exchange(row_removals_, &removals);
-    for (const std::int64_t id : ids) {
-        vellumcrest_object_info info;
-        if (!FetchObjectInfo(info, true, id, kRowFetchMask))
-            continue;
-        UpdateDocumentFilters(info);
-        ComputeCommandEnableWord(info);
-        if (static_cast<std::int64_t>(info.timestamp) >= list_change_stamp_ && IsRecentEligible(info))
-            EnterRecent(info);
+    {
+        RowRemovalScope removals(*this);
+        for (const std::int64_t id : ids) {
+            vellumcrest_object_info info;
+            if (!FetchObjectInfo(info, true, id, kRowFetchMask))
+                continue;
+            UpdateDocumentFilters(info);
+            ComputeCommandEnableWord(info);
+            if (static_cast<std::int64_t>(info.timestamp) >= list_change_stamp_ && IsRecentEligible(info))
+                EnterRecent(info);
 
-        bool show = false;
-        if (active_ && tree != nullptr && tree->IsObjIDInFilter(id, current_filter_)) {
-            show = true;
-        } else if (ensure_visible) {
-            show = true;
-            if (ports_.central.IsLoggedIn())
-                ports_.central.SetActiveType(vc::shell::AreaType::Documents, DocFilters::kRecent);
-        } else {
-            removals.Remove(id);
-        }
-        if (upload_progress != nullptr && state_ != nullptr && state_->IsUploading(id))
-            state_->SetUploadProgress(id, *upload_progress);
-        if (show) {
-            removals.BeforeWrite(id);
-            DisplayDocumentRow(info, upload_progress);
-            last_shown = id;
-            any_shown = true;
+            bool show = false;
+            if (active_ && tree != nullptr && tree->IsObjIDInFilter(id, current_filter_)) {
+                show = true;
+            } else if (ensure_visible) {
+                show = true;
+                if (ports_.central.IsLoggedIn())
+                    ports_.central.SetActiveType(vc::shell::AreaType::Documents, DocFilters::kRecent);
+            } else {
+                removals.Remove(id);
+            }
+            if (upload_progress != nullptr && state_ != nullptr && state_->IsUploading(id))
+                state_->SetUploadProgress(id, *upload_progress);
+            if (show) {
+                DisplayDocumentRow(info, upload_progress);
+                last_shown = id;
+                any_shown = true;
+            }
         }
     }
-    row_removals_ = outer_removals;
-    removals.Flush();
     View().Redisplay();
     if (ensure_visible && any_shown)
         View().EnsureObjectVisible(last_shown);

@@ -9,6 +9,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/shell/folder_files.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/controller/doc_row_removal_scope.h"
 #include "ui/documents/transfers/chunk_bytes.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/central/central_interface.h"
@@ -134,6 +135,8 @@ void CDocInterface::BuildCaches()
 
 void CDocInterface::DropVanishedEntries()
 {
+    // A colleague's deletion may take thousands of the listed documents.
+    const RowRemovalScope removals(*this);
     std::vector<std::int64_t> ids;
     state_->GetWorkFiles(true, ids);
     for (const std::int64_t id : ids) {

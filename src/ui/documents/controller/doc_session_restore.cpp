@@ -10,6 +10,7 @@
 #include "ui/backup/iterator/vellumcrest_file_iterator.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/controller/doc_row_removal_scope.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
@@ -23,6 +24,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -101,6 +104,9 @@ bool CDocInterface::RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids
         doomed.append(QString::fromStdString(path));
         changed_ids.push_back(id);
     };
+    // A colleague's deletion may take thousands of the listed documents:
+    // their rows leave together at the end of the walk.
+    std::optional<RowRemovalScope> removals(std::in_place, *this);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::int64_t id = ids[i];
         const std::string& path = paths[i];
@@ -150,6 +156,8 @@ bool CDocInterface::RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids
             return false;
         drop(id, path);
     }
+    // The rows of documents found gone leave the list together, before any question.
+    removals.reset();
     if (doomed_ids.empty())
         return true;
     // A copy the user made writable and changed (of a document someone

@@ -13,6 +13,7 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/commands/doc_command_pattern.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/controller/doc_row_removal_scope.h"
 #include "ui/documents/locks/lock_requests.h"
 #include "ui/documents/model/vellumcrest_document.h"
 #include "ui/documents/private_data/private_data_texts.h"
@@ -214,17 +215,21 @@ CDocInterface::ShareListEdit::Checked CDocInterface::ShareListEdit::CheckOnline(
     // Whether to take the locks first or offer the list read-only: the
     // office judges the lock of every change sent.
     const std::vector<vellumcrest_object_summary> locks = doc_.FetchUnverifiedSummaries(ids);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        bool allowed = false;
-        if (!doc_.ports_.engine.can_modify_object_share_list(ids[i], allowed))
-            continue;
-        if (!locks[i].stored) {
-            doc_.RemoveFromAllFilters(ids[i]);
-            continue;
+    {
+        // The rows of documents that vanished leave the list together.
+        const RowRemovalScope removals(doc_);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            bool allowed = false;
+            if (!doc_.ports_.engine.can_modify_object_share_list(ids[i], allowed))
+                continue;
+            if (!locks[i].stored) {
+                doc_.RemoveFromAllFilters(ids[i]);
+                continue;
+            }
+            all_managers = all_managers && allowed;
+            all_locked = all_locked && locks[i].is_locked_locally;
+            any_remote = any_remote || locks[i].is_locked_remotely;
         }
-        all_managers = all_managers && allowed;
-        all_locked = all_locked && locks[i].is_locked_locally;
-        any_remote = any_remote || locks[i].is_locked_remotely;
     }
     if (!read_only_ && !all_managers) {
         if (!Ask(kNotManager))
@@ -248,16 +253,20 @@ CDocInterface::ShareListEdit::Checked CDocInterface::ShareListEdit::QueueLock()
     std::vector<EditedDocument> kept;
     std::vector<std::int64_t> to_lock;
     const std::vector<vellumcrest_object_summary> locks = doc_.FetchUnverifiedSummaries(Ids());
-    for (std::size_t i = 0; i < documents_.size(); ++i) {
-        const EditedDocument& document = documents_[i];
-        if (!locks[i].stored) {
-            doc_.RemoveFromAllFilters(document.id);
-            continue;
+    {
+        // The rows of documents that vanished leave the list together.
+        const RowRemovalScope removals(doc_);
+        for (std::size_t i = 0; i < documents_.size(); ++i) {
+            const EditedDocument& document = documents_[i];
+            if (!locks[i].stored) {
+                doc_.RemoveFromAllFilters(document.id);
+                continue;
+            }
+            const bool locked_here = locks[i].is_locked_locally;
+            kept.push_back({document.id, flags_given_ ? document.locked_before : locked_here});
+            if (!locked_here)
+                to_lock.push_back(document.id);
         }
-        const bool locked_here = locks[i].is_locked_locally;
-        kept.push_back({document.id, flags_given_ ? document.locked_before : locked_here});
-        if (!locked_here)
-            to_lock.push_back(document.id);
     }
     documents_ = std::move(kept);
     if (documents_.empty())

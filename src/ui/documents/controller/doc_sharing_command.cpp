@@ -3,6 +3,7 @@
 #include "engine/objects/snapshots/vellumcrest_object_summary.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/controller/doc_row_removal_scope.h"
 #include "ui/documents/prompts/prompt_results.h"
 #include "ui/shell/filter_tree/folder_tree.h"
 #include "ui/shell/filter_tree/host_tree_view.h"
@@ -65,7 +66,9 @@ void CDocInterface::EditDocumentShareListCommand()
 
     // Whether the user cannot change each document's share list now; not
     // when the engine does not know the document (it stays in the list).
+    // The rows of documents that vanished leave the list together.
     const auto blocked = [this, &ids] {
+        const RowRemovalScope removals(*this);
         const std::vector<vellumcrest_object_summary> locks = FetchUnverifiedSummaries(ids);
         std::vector<bool> out(ids.size(), false);
         for (std::size_t i = 0; i < ids.size(); ++i) {

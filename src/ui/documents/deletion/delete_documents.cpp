@@ -7,6 +7,7 @@
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/documents/commands/doc_command_pattern.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/controller/doc_row_removal_scope.h"
 #include "ui/documents/deletion/deletion_texts.h"
 #include "ui/documents/locks/lock_requests.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -64,6 +65,8 @@ bool CDocInterface::DeleteCommand(bool permanent)
         to_destroy = ids;
     } else {
         const WaitCursor wait(ports_.waits);
+        // The rows of documents that vanished leave the list together.
+        const RowRemovalScope removals(*this);
         for (const std::int64_t id : ids) {
             vellumcrest_object_info info;
             if (!FetchObjectInfo(info, true, id, vellumcrest_object_info::kPrivateData))

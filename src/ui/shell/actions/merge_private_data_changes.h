@@ -55,9 +55,12 @@ bool MergePrivateDataChanges(Action& action, const PrivateDataMergeNames& names,
         VC_FATAL_TEXT(names.function, "ids and change records differ in count");
     action.private_data_objects.clear();
 
-    // Walked from the last, so that dropping one leaves the positions of
-    // those still to come as they are; the entries come out reversed.
+    // Walked from the last; the entries come out reversed. The objects that
+    // drop out leave the request together after the walk: an erase for each
+    // would move the rest of the request each time (a mark for deletion of
+    // thousands may find thousands gone).
     std::vector<PrivateDataEntry> merged;
+    std::vector<bool> dropped(action.object_ids.size(), false);
     for (std::size_t i = action.object_ids.size(); i-- > 0;) {
         const std::int64_t id = action.object_ids[i];
         const auto* changes = dynamic_cast<const Changes*>(action.private_data_changes[i].get());
@@ -73,9 +76,7 @@ bool MergePrivateDataChanges(Action& action, const PrivateDataMergeNames& names,
             if (exists)
                 LogMessageFormat("%s: %s %lld has unreadable private data; its change is not sent",
                                  names.function, names.object, static_cast<long long>(id));
-            action.object_ids.erase(action.object_ids.begin() + static_cast<std::ptrdiff_t>(i));
-            action.private_data_changes.erase(action.private_data_changes.begin() +
-                                              static_cast<std::ptrdiff_t>(i));
+            dropped[i] = true;
             continue;
         }
         changes->ApplyTo(*private_data);
@@ -84,6 +85,16 @@ bool MergePrivateDataChanges(Action& action, const PrivateDataMergeNames& names,
         entry.private_data = std::move(private_data);
         merged.push_back(std::move(entry));
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        if (dropped[i])
+            continue;
+        action.object_ids[kept] = action.object_ids[i];
+        action.private_data_changes[kept] = std::move(action.private_data_changes[i]);
+        ++kept;
+    }
+    action.object_ids.resize(kept);
+    action.private_data_changes.resize(kept);
     std::reverse(merged.begin(), merged.end());
     action.private_data_objects = std::move(merged);
     return !action.private_data_objects.empty();

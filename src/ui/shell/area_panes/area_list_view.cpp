@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace vc::shell {
 
@@ -246,20 +247,8 @@ void CAreaListView::SelectRows(const Ids& ids)
         return;
     }
     const QModelIndex first = list.model()->index(rows.front(), 0);
-    // The rows as runs of neighbours, one range over whole rows each: a
-    // range per row would make every later reading of the selection test
-    // each row against every range, and the selection model widens ranges
-    // to whole rows by merging each into all it widened before.
-    std::sort(rows.begin(), rows.end());
-    const int last_column = list.model()->columnCount() - 1;
-    QItemSelection wanted;
-    for (std::size_t start = 0; start < rows.size();) {
-        std::size_t end = start;
-        while (end + 1 < rows.size() && rows[end + 1] <= rows[end] + 1)
-            ++end;
-        wanted.select(list.model()->index(rows[start], 0), list.model()->index(rows[end], last_column));
-        start = end + 1;
-    }
+    const bool several = rows.size() > 1;
+    const QItemSelection wanted = WholeRowRuns(std::move(rows));
     if (traits_.select_in_one_step) {
         selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
         selection->select(wanted, QItemSelectionModel::ClearAndSelect);
@@ -269,8 +258,24 @@ void CAreaListView::SelectRows(const Ids& ids)
     // other rows join it in one change.
     list.setCurrentIndex(first);
     selection->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (rows.size() > 1)
+    if (several)
         selection->select(wanted, QItemSelectionModel::Select);
+}
+
+QItemSelection CAreaListView::WholeRowRuns(std::vector<int> rows) const
+{
+    const CVellumListCtrl& list = GetListCtrl();
+    std::sort(rows.begin(), rows.end());
+    const int last_column = list.model()->columnCount() - 1;
+    QItemSelection runs;
+    for (std::size_t start = 0; start < rows.size();) {
+        std::size_t end = start;
+        while (end + 1 < rows.size() && rows[end + 1] <= rows[end] + 1)
+            ++end;
+        runs.select(list.model()->index(rows[start], 0), list.model()->index(rows[end], last_column));
+        start = end + 1;
+    }
+    return runs;
 }
 
 void CAreaListView::SelectAllRows()

@@ -25,6 +25,8 @@
 #include "ui/shell/area_panes/area_row_menu.h"
 #include "ui/shell/area_panes/list_filter_state.h"
 
+#include <QItemSelection>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -187,6 +189,12 @@ protected:
     void SyncImageList();
     // The selected documents may have changed (with a selection generation).
     void NoteSelectionChange();
+    // The rows (any order, a row named twice once) as runs of neighbours,
+    // one range over whole rows each: one change selects them all, where a
+    // range per row would make every later reading of the selection test
+    // each row against every range, and the selection model widens ranges
+    // to whole rows by merging each into all it widened before.
+    QItemSelection WholeRowRuns(std::vector<int> rows) const;
 
     // The top visible row for the filter state: 0 when none is at the top
     // but rows exist, -1 with no rows.

@@ -195,8 +195,7 @@ void CentralInterface::ObjectsCreated(const vellumcrest_client_notification_data
     }
     const QString user = Text(data.user_name);
     if (!documents.empty()) {
-        for (const std::int64_t id : documents)
-            ports_.documents.DisplayDocument(id);
+        ports_.documents.DisplayDocuments(documents);
         for (const std::int64_t id : documents) {
             const QString text =
                 QStringLiteral("Document created by %1: %2").arg(user, ports_.documents.GetHeaderName(id));
@@ -267,8 +266,9 @@ void CentralInterface::ObjectsModified(const vellumcrest_client_notification_dat
         if ((flags & kLockOverriddenFlag) != 0)
             ports_.documents.ServerNotificationLockOverridden(id, user);
     }
-    for (const std::int64_t id : modified_documents)
-        ports_.documents.DisplayDocument(id);
+    // A colleague's deletion names thousands at once: one walk.
+    if (!modified_documents.empty())
+        ports_.documents.DisplayDocuments(modified_documents);
 }
 
 void CentralInterface::ChatNotification(std::int32_t index, vellumcrest_client_notification_data& data)

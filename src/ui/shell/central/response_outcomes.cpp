@@ -119,9 +119,10 @@ void CentralInterface::RequestSucceeded(std::unique_ptr<Action>& record,
     }
     Action& done = *record;
     const Action::Ids& ids = done.object_ids;
+    // A mark for deletion of a big selection answers for all of it: one walk.
     const auto redisplay = [this](const Action::Ids& changed) {
-        for (const std::int64_t id : changed)
-            ports_.documents.DisplayDocument(id);
+        if (!changed.empty())
+            ports_.documents.DisplayDocuments(changed);
     };
 
     switch (done.type) {
@@ -287,8 +288,8 @@ void CentralInterface::CreateSucceeded(Action& record, vellumcrest_client_reques
     record.object_ids = data.object_ids;
     switch (RequireObjectKind(record, kAllKinds)) {
     case kDocumentKind:
-        for (const std::int64_t id : data.further_ids)
-            ports_.documents.DisplayDocument(id);
+        if (!data.further_ids.empty())
+            ports_.documents.DisplayDocuments(data.further_ids);
         ports_.documents.ServerResponseCreateSuccess(record);
         break;
     case kMessageKind:

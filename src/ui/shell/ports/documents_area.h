@@ -98,6 +98,14 @@ public:
     // --- steps of queued actions ---
     virtual bool ApplyPrivateDataChanges(Action& action) = 0;
     virtual void DisplayDocument(std::int64_t id) = 0;
+    // The same for each of the documents, in one walk: the rows that leave
+    // the list go together and the list is sorted once. This default calls
+    // DisplayDocument for each.
+    virtual void DisplayDocuments(const Ids& ids)
+    {
+        for (const std::int64_t id : ids)
+            DisplayDocument(id);
+    }
     virtual void UpdateDocumentRows(const Ids& ids) = 0;
     virtual void RefreshDocumentRow(std::int64_t id) = 0;
     virtual void EmailDocuments(const Ids& ids) = 0;

@@ -1,6 +1,12 @@
 #include "ui/shell/ports/row_removal_batch.h"
 
+#include <utility>
+
 namespace vc::shell {
+
+RowRemovalBatch::RowRemovalBatch(ListPaneView& view) : view_([&view]() -> ListPaneView& { return view; }) {}
+
+RowRemovalBatch::RowRemovalBatch(std::function<ListPaneView&()> view) : view_(std::move(view)) {}
 
 RowRemovalBatch::~RowRemovalBatch()
 {
@@ -26,7 +32,7 @@ void RowRemovalBatch::Flush()
     ListPaneView::Ids going;
     going.swap(ids_);
     waiting_.clear();
-    view_.DeleteRows(going);
+    view_().DeleteRows(going);
 }
 
 } // namespace vc::shell

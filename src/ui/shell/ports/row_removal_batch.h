@@ -9,6 +9,7 @@
 #include "ui/shell/ports/list_pane_view.h"
 
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 
 namespace vc::shell {
@@ -17,7 +18,10 @@ class RowRemovalBatch
 {
 public:
     // The view outlives the batch.
-    explicit RowRemovalBatch(ListPaneView& view) : view_(view) {}
+    explicit RowRemovalBatch(ListPaneView& view);
+    // The view as it is when the rows leave: a walk that waits on the user
+    // may outlast the pane it began with.
+    explicit RowRemovalBatch(std::function<ListPaneView&()> view);
     ~RowRemovalBatch();
     RowRemovalBatch(const RowRemovalBatch&) = delete;
     RowRemovalBatch& operator=(const RowRemovalBatch&) = delete;
@@ -32,7 +36,7 @@ public:
     void Flush();
 
 private:
-    ListPaneView& view_;
+    std::function<ListPaneView&()> view_;
     ListPaneView::Ids ids_;
     std::unordered_set<std::int64_t> waiting_;
 };

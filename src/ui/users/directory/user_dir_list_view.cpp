@@ -9,9 +9,10 @@
 
 #include <QItemSelectionModel>
 
-#include <algorithm>
 #include <array>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace vc::users {
 
@@ -194,14 +195,10 @@ void CUserDirListView::UpdateUserPresence(const QString& user_name, const QStrin
 QStringList CUserDirListView::GetSelectedUserNames() const
 {
     const CVellumListCtrl& list = GetListCtrl();
-    const QItemSelectionModel* selection = list.selectionModel();
+    // Read from the selection's ranges: the view's own list of selected
+    // rows tests each row against every range.
+    const std::vector<int> rows = list.GetSelectedRows();
     QStringList names;
-    if (selection == nullptr)
-        return names;
-    std::vector<int> rows;
-    for (const QModelIndex& index : selection->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
     names.reserve(static_cast<qsizetype>(rows.size()));
     for (const int row : rows)
         names.push_back(QString::fromStdString(list.GetItemText(row, kColUsername)));
@@ -264,18 +261,19 @@ void CUserDirListView::SetFilterStateData(const shell::FilterStateData& state)
         VC_FATAL_TEXT("CUserDirListView::SetFilterStateData", "mismatched filter and filter state");
     ScrollBackTo(own->top_index);
     CVellumListCtrl& list = GetListCtrl();
-    QItemSelectionModel* selection = list.selectionModel();
-    bool first = true;
+    std::vector<int> rows;
     for (const QString& name : own->selected_user_names) {
-        const int row = FindUserRow(name);
-        if (row == -1)
-            continue;
-        const QModelIndex index = list.model()->index(row, 0);
-        if (first)
-            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        first = false;
+        if (const int row = FindUserRow(name); row != -1)
+            rows.push_back(row);
     }
+    if (rows.empty())
+        return;
+    // The first user found is the current row; the users join the
+    // selection in one change (a change for each would have the host count
+    // the selection again each time).
+    QItemSelectionModel* selection = list.selectionModel();
+    selection->setCurrentIndex(list.model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+    selection->select(WholeRowRuns(std::move(rows)), QItemSelectionModel::Select);
 }
 
 // ---- gestures ----

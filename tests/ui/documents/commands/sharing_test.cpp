@@ -193,6 +193,28 @@ TEST(Sharing, ADocumentThatVanishedLeavesItsFiltersAndTheEdit)
     EXPECT_EQ(f.Queue().At(1).selection_flags, (std::vector<bool>{false, false}));
 }
 
+TEST(Sharing, TheRowsOfDocumentsThatVanishedLeaveTheListTogether)
+{
+    // A colleague's deletion may take thousands of a big selection: each
+    // walk that finds them gone removes their rows in one batch.
+    SharingFixture f;
+    ASSERT_TRUE(f.Begin());
+    for (const std::int64_t id : {1, 2, 3, 4, 5, 6})
+        f.Doc(id, {"Projects"}, false);
+    const Ids gone{2, 4, 5};
+    for (const std::int64_t id : gone)
+        f.documents.erase(id);
+    f.pane.selected = {1, 2, 3, 4, 5, 6};
+    f.doc.EditDocumentShareListCommand();
+    EXPECT_EQ(f.pane.single_deletions, 0) << "no row alone";
+    ASSERT_FALSE(f.pane.deleted_batches.empty());
+    for (const Ids& batch : f.pane.deleted_batches)
+        EXPECT_EQ(batch, gone);
+    ASSERT_EQ(f.Queue().Count(), 2u);
+    EXPECT_EQ(f.Queue().At(0).object_ids, (Ids{1, 3, 6})) << "the lock";
+    EXPECT_EQ(f.Queue().At(1).object_ids, (Ids{1, 3, 6})) << "the step after it";
+}
+
 TEST(Sharing, EveryDocumentBlockedAsksForReadOnly)
 {
     for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {

@@ -2,6 +2,7 @@
 // documents, the first fill from the cache and the search into its filter.
 #include "doc_list_fixture.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
+#include "ui/documents/controller/doc_interface_area.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,70 @@ TEST(DocRowsTest, DisplayDocumentTakesTheRowsThatGoAwayInOneBatch)
     EXPECT_EQ(f.pane.deleted_batches.front(), going);
     EXPECT_FALSE(f.In(3, 102));
     EXPECT_TRUE(f.In(4, f.FolderId({"Elsewhere"})));
+}
+
+TEST(DocRowsTest, TheAreaShowsTheDocumentsOfANoticeInOneWalkAsOneAfterAnotherWould)
+{
+    // What a colleague's notice of many documents leaves in a folder's
+    // list: some gone, some moved elsewhere, some changed, one new.
+    struct Outcome
+    {
+        std::vector<std::int64_t> rows;
+        std::vector<std::string> statuses;
+        ObjectIds in_folder;
+        ObjectIds in_all;
+        ObjectIds elsewhere;
+        std::size_t removals = 0;
+    };
+    const auto show = [](bool together) {
+        DocListFixture f;
+        std::map<std::int64_t, DocSpec> documents;
+        for (std::int64_t id = 1; id <= 12; ++id)
+            documents[id] = DocSpec{};
+        EXPECT_TRUE(f.StartWith(documents));
+        f.doc.SetFilter(f.FolderId({"Projects"}), true, 101);
+        EXPECT_EQ(f.pane.RowCount(), 12);
+        std::vector<std::int64_t> ids;
+        for (std::int64_t id = 1; id <= 12; ++id) {
+            ids.push_back(id);
+            if (id % 3 == 0)
+                f.docs.erase(id);
+            else if (id % 3 == 1)
+                f.docs[id].folders = {"Elsewhere"};
+            else
+                f.docs[id].status = "Draft";
+        }
+        f.docs[13] = DocSpec{};
+        ids.push_back(13);
+        f.pane.deleted_batches.clear();
+        DocInterfaceArea area;
+        area.Attach(&f.doc);
+        if (together) {
+            area.DisplayDocuments(ids);
+        } else {
+            for (const std::int64_t id : ids)
+                area.DisplayDocument(id);
+        }
+        Outcome outcome;
+        outcome.rows = f.pane.RowIds();
+        for (const auto& [id, row] : f.pane.rows)
+            outcome.statuses.push_back(row.status.toStdString());
+        outcome.in_folder = f.Members(f.FolderId({"Projects"}));
+        outcome.in_all = f.Members(102);
+        outcome.elsewhere = f.Members(f.FolderId({"Elsewhere"}));
+        outcome.removals = f.pane.deleted_batches.size() + static_cast<std::size_t>(f.pane.single_deletions);
+        return outcome;
+    };
+    const Outcome one_by_one = show(false);
+    const Outcome together = show(true);
+    EXPECT_EQ(together.rows, (std::vector<std::int64_t>{2, 5, 8, 11, 13}));
+    EXPECT_EQ(together.rows, one_by_one.rows);
+    EXPECT_EQ(together.statuses, one_by_one.statuses);
+    EXPECT_EQ(together.in_folder, one_by_one.in_folder);
+    EXPECT_EQ(together.in_all, one_by_one.in_all);
+    EXPECT_EQ(together.elsewhere, one_by_one.elsewhere);
+    EXPECT_EQ(one_by_one.removals, 8u) << "one pass over the list for each row that went";
+    EXPECT_EQ(together.removals, 1u) << "the rows that go leave together";
 }
 
 TEST(DocRowsTest, DisplayDocumentKeepsTheTreeDecorationsAndTheIndicatorCurrent)

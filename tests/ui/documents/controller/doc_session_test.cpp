@@ -20,9 +20,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace vc::test::doc_session_test {
 namespace {
@@ -594,6 +598,58 @@ TEST(DocSessionRestore, AQuestionAnsweredAfterTheSessionEndedStopsTheRestoration
     EXPECT_FALSE(f.doc.SessionStateRestore(changed));
     EXPECT_EQ(f.harness.prompter.asked().size(), 1u) << "the download question is not asked";
     EXPECT_TRUE(f.doc.GetStateObject().HasWork(8)) << "left as it was";
+}
+
+// --- documents gone meanwhile ---
+
+TEST(DocSessionVanished, TheRowsOfDocumentsFoundGoneLeaveTheListTogether)
+{
+    // A colleague's deletion may take thousands of the listed documents:
+    // the walks over the copies remove the rows of those gone in one batch.
+    struct Case
+    {
+        const char* name;
+        // The copies' kind; a checked-out copy's file would go to the store.
+        bool checked_out;
+        std::function<void(DocSessionFixture&)> walk;
+    };
+    const Case cases[] = {
+        {"the session end", true, [](DocSessionFixture& f) { f.doc.SessionStateInit(true); }},
+        {"the restore of read-only copies", false,
+         [](DocSessionFixture& f) {
+             std::vector<std::int64_t> changed;
+             EXPECT_TRUE(f.doc.SessionStateRestore(changed));
+         }},
+    };
+    const std::vector<std::int64_t> gone{2, 3, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocSessionFixture f;
+        ASSERT_TRUE(f.StartSession());
+        ASSERT_TRUE(f.doc.Start({}));
+        for (std::int64_t id = 1; id <= 5; ++id) {
+            const std::string name = "copy" + std::to_string(id) + ".txt";
+            const QString path = f.WorkFolder() + QString::fromStdString(name);
+            if (!c.checked_out)
+                WriteBytes(path, "read-only copy");
+            f.KnowDocument(id, name, c.checked_out);
+            f.doc.GetStateObject().AddWork(id, 1, c.checked_out, path.toStdString(), {});
+        }
+        for (const std::int64_t id : gone)
+            f.harness.engine.script.known_objects.erase(id);
+        f.pane.single_deletions = 0;
+        f.pane.deleted_batches.clear();
+
+        c.walk(f);
+        EXPECT_EQ(f.pane.single_deletions, 0) << "no row alone";
+        std::vector<std::vector<std::int64_t>> batches = f.pane.deleted_batches;
+        for (std::vector<std::int64_t>& batch : batches)
+            std::sort(batch.begin(), batch.end());
+        EXPECT_EQ(batches, std::vector<std::vector<std::int64_t>>{gone});
+        for (const std::int64_t id : gone)
+            EXPECT_FALSE(f.doc.GetStateObject().HasWork(id)) << id;
+        EXPECT_TRUE(f.doc.GetStateObject().HasWork(1));
+    }
 }
 
 // --- the reset ---

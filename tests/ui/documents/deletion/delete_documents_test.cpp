@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vc::test::delete_documents_test {
 namespace {
 
@@ -64,6 +67,28 @@ TEST(DeleteCommand, MarksUnmarkedDocumentsAndAsksBeforeDestroyingMarkedOnes)
             EXPECT_EQ(queued.completion_text, c.may_delete ? "Document deleted" : "Document unshared");
         }
     }
+}
+
+TEST(DeleteCommand, TheRowsOfSelectedDocumentsThatVanishedLeaveTheListTogether)
+{
+    // A colleague's deletion may take thousands of a big selection.
+    DeletionFixture f;
+    ASSERT_TRUE(f.Begin());
+    for (std::int64_t id = 1; id <= 6; ++id)
+        f.Know(id, {.name = "Doc" + std::to_string(id) + ".odt"});
+    const Ids gone{2, 4, 5};
+    for (const std::int64_t id : gone) {
+        f.docs.erase(id);
+        f.harness.engine.script.known_objects.erase(id);
+    }
+    f.pane.selected = {1, 2, 3, 4, 5, 6};
+    f.dialogs.deletion_answers = {kIdYesToAll};
+    EXPECT_TRUE(f.doc.DeleteCommand(false));
+    EXPECT_EQ(f.pane.single_deletions, 0) << "no row alone";
+    EXPECT_EQ(f.pane.deleted_batches, std::vector<Ids>{gone});
+    ASSERT_EQ(f.Queue().Count(), 1u);
+    EXPECT_EQ(f.Queue().At(0).type, kSetPrivateData);
+    EXPECT_EQ(f.Queue().At(0).object_ids, (Ids{1, 3, 6}));
 }
 
 TEST(DeleteDocuments, YesToAllHoldsForDeletesAndUnsharesSeparately)

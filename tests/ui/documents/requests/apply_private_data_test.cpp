@@ -214,11 +214,14 @@ TEST(ApplyPrivateData, DocumentsThatCannotBeMergedLeaveTheRequest)
             // Each object still carries its own document's change.
             EXPECT_EQ(PrivateDataFixture::Sent(action, i).LastReadVersion, c.left[i]);
         }
-        // A vanished document also leaves the list.
+        // A vanished document also leaves the list; the rows of all go
+        // together (a mark for deletion of thousands may find many gone).
         for (const std::int64_t id : c.vanished) {
             EXPECT_NE(std::find(f.pane.deleted_rows.begin(), f.pane.deleted_rows.end(), id),
                       f.pane.deleted_rows.end());
         }
+        EXPECT_EQ(f.pane.single_deletions, 0);
+        EXPECT_EQ(f.pane.deleted_batches.size(), c.vanished.empty() ? 0u : 1u);
     }
 }
 

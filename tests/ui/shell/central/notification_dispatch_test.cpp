@@ -156,13 +156,43 @@ TEST(NotificationDispatch, ModifiedDocumentsReachTheirAreaCallsByChangeFlags)
     f.Notify(kObjectsModifiedIndex, std::move(data));
     EXPECT_TRUE(f.documents.Called("ServerNotificationLockOverridden"));
     EXPECT_TRUE(f.messages.Called("ServerNotificationObjectModified"));
-    const auto& calls = f.documents.calls();
     // 10, 11 and 99, which the engine no longer holds (a share list that
-    // left the user out): redisplaying it takes its row away.
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DisplayDocument"), 3);
+    // left the user out): redisplaying it takes its row away. They go to
+    // the area together, after the lines and balloons.
+    EXPECT_FALSE(f.documents.Called("DisplayDocument"));
+    EXPECT_EQ(f.documents.displayed_batches, (std::vector<DocumentsArea::Ids>{{10, 11, 99}}));
     // Neither the lock nor flag 0x1 is a change the user hears about.
     EXPECT_TRUE(f.harness.panes.log_lines().empty());
     EXPECT_EQ(f.central->LastObjectTimestamp(), 1234);
+}
+
+TEST(NotificationDispatch, TheDocumentsOfANoticeReachTheAreaInOneWalk)
+{
+    // A colleague's import or deletion names thousands of documents at
+    // once: one walk takes their rows in or out together.
+    struct Case
+    {
+        const char* name;
+        std::int32_t index;
+        std::vector<std::int64_t> shown;
+    };
+    const Case cases[] = {
+        {"created", kObjectsCreatedIndex, {10, 11, 12, 13}},
+        // 99 is gone from the engine: its row leaves with the others.
+        {"modified or gone", kObjectsModifiedIndex, {10, 11, 12, 13, 99}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DispatchFixture f;
+        for (std::int64_t id = 10; id <= 13; ++id)
+            f.KnowObject(id, 1);
+        f.KnowObject(20, 2);
+        auto data = From("bob", {10, 11, 20, 12, 13, 99});
+        data->modify_flags.assign(data->object_ids.size(), 0x1);
+        f.Notify(c.index, std::move(data));
+        EXPECT_FALSE(f.documents.Called("DisplayDocument"));
+        EXPECT_EQ(f.documents.displayed_batches, (std::vector<DocumentsArea::Ids>{c.shown}));
+    }
 }
 
 TEST(NotificationDispatch, AnotherUsersUploadReportsItsShareAtMostOnceASecondUntilItsEnd)
@@ -190,13 +220,14 @@ TEST(NotificationDispatch, AnotherUsersUploadReportsItsShareAtMostOnceASecondUnt
     EXPECT_EQ(f.documents.upload_shares, (std::vector<double>{0.25, 0.75}));
     EXPECT_EQ(f.central->TrackedUploadProgressCount(), 1u);
     EXPECT_FALSE(f.documents.Called("DisplayDocument"));
+    EXPECT_TRUE(f.documents.displayed_batches.empty());
 
     // Its last chunk, within the second: the object leaves the map and is
     // shown again at once.
     report(1.0, true);
     EXPECT_EQ(checks(), 2);
     EXPECT_EQ(f.central->TrackedUploadProgressCount(), 0u);
-    EXPECT_TRUE(f.documents.Called("DisplayDocument"));
+    EXPECT_EQ(f.documents.displayed_batches, (std::vector<DocumentsArea::Ids>{{10}}));
 
     // A report without the upload's state counts as running; the 0x200
     // change ends it too.

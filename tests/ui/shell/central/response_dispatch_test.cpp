@@ -268,6 +268,35 @@ TEST(ResponseDispatch, EachSuccessReachesTheCallsOfItsTypeAndKind)
     }
 }
 
+TEST(ResponseDispatch, TheDocumentsAnAnswerChangedReachTheAreaInOneWalk)
+{
+    // A mark for deletion or a restore of a big selection answers for every
+    // document at once; so do the further documents a change touched.
+    struct Case
+    {
+        const char* name;
+        std::int32_t type;
+        std::vector<std::int64_t> ids;
+        std::vector<std::int64_t> further;
+        std::vector<std::int64_t> shown;
+    };
+    const Case cases[] = {
+        {"marked for deletion or restored", kSetPrivateData, {7, 8, 9}, {}, {7, 8, 9}},
+        {"moved, with further documents", kModifyMetadata, {7}, {30, 31, 32}, {30, 31, 32}},
+        {"created, with further documents", kCreateObjects, {}, {30, 31}, {30, 31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DispatchFixture f;
+        f.InFlight(DispatchFixture::Record(c.type, 1, 0, c.ids), 1);
+        auto data = DispatchFixture::Payload();
+        data->further_ids = c.further;
+        f.Respond(kSucceededIndex, 1, std::move(data));
+        EXPECT_FALSE(f.documents.Called("DisplayDocument"));
+        EXPECT_EQ(f.documents.displayed_batches, (std::vector<DocumentsArea::Ids>{c.shown}));
+    }
+}
+
 TEST(ResponseDispatch, AFailedRequestTellsTheUserUndoesItsAreaStepAndDropsItsOperation)
 {
     struct Case

@@ -258,6 +258,35 @@ TEST(UserDirListState, RestoringSelectsTheUsersStillListed)
     EXPECT_EQ(own->top_index, 0);
 }
 
+TEST(UserDirListState, ABigSelectionComesBackInOneChangeAndReadsBackByName)
+{
+    // Back and Forward through the users filter give a selection of
+    // thousands back: one change of the selection, not one for each user.
+    UserDirPaneFixture f;
+    f.pane.show();
+    std::vector<UserRowData> users;
+    for (int i = 0; i < 12; ++i)
+        users.push_back(SampleUser(QStringLiteral("user%1").arg(i, 2, 10, QLatin1Char('0'))));
+    f.Fill(users);
+    UserDirFilterStateData state;
+    state.filter_id = 401;
+    state.top_index = 0;
+    // Scattered runs, one user gone, and not in the list's order.
+    state.selected_user_names = {QStringLiteral("user07"), QStringLiteral("user01"), QStringLiteral("gone"),
+                                 QStringLiteral("user02"), QStringLiteral("user03"), QStringLiteral("user05"),
+                                 QStringLiteral("user11"), QStringLiteral("user10")};
+    const int before = f.host.status_updates;
+    f.pane.SetFilterStateData(state);
+    EXPECT_EQ(f.host.status_updates - before, 1) << "the selection changed once";
+    EXPECT_EQ(f.List().GetSelectedUserNames(),
+              (QStringList{QStringLiteral("user01"), QStringLiteral("user02"), QStringLiteral("user03"),
+                           QStringLiteral("user05"), QStringLiteral("user07"), QStringLiteral("user10"),
+                           QStringLiteral("user11")}));
+    EXPECT_EQ(f.Ctrl().currentIndex().row(), f.List().FindUserRow(QStringLiteral("user07")))
+        << "the first user found is the current row";
+    EXPECT_EQ(f.List().SelectedCount(), 7);
+}
+
 TEST(UserDirListStateDeathTest, AStateOfAnotherFilterIsFatal)
 {
     static const vc::test::FatalCase cases[] = {
