@@ -262,7 +262,8 @@ protected:
     std::map<std::string, std::int64_t> documents_;
 };
 
-TEST_F(InterruptedBackupOverOffice, AFileThatShrankWhileItsVersionUploadedIsReportedByItsRunAndTheNextRunStoresIt)
+TEST_F(InterruptedBackupOverOffice,
+       AFileThatShrankWhileItsVersionUploadedIsReportedByItsRunAndTheNextRunStoresIt)
 {
     auto alice = OpenAlice();
     const std::int64_t job = FirstRun(*alice);
