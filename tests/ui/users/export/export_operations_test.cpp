@@ -204,7 +204,7 @@ TEST(UsersImport, EachRecordTheOfficeOrTheDetailsDialogRefusesIsLeftOutWithItsRe
         {"a new user", "nina", "Nina N", "nina", "Nina N", ""},
         {"the new user again in capitals", "NINA", "Nina Two", "", "", "the user name is already in use"},
         {"a capital outside A to Z", "\xC3\x89mile", "Emile E", "", "",
-         "the user name cannot contain capitals other than A to Z"},
+         "a user name holds a capital other than A to Z"},
         {"names in white space", "\xC2\xA0olga\t", " Olga O\xE2\x80\x83", "olga", "Olga O", ""},
         {"a full name of white space only", "pat", " \xC2\xA0", "", "", "a full name is empty"},
         {"a name that is new in another spelling", "Quinn", "Quinn Q", "Quinn", "Quinn Q", ""},
