@@ -60,9 +60,9 @@ void TrimImportedNames(VellumcrestExportUser& record)
 std::string ImportedUserRefusal(const VellumcrestExportUser& record,
                                 const std::unordered_set<std::string>& taken)
 {
-    if (std::string refusal = record.NameRefusal(); !refusal.empty())
+    if (std::string refusal = record.Refusal(); !refusal.empty())
         return refusal;
-    // The names are UTF-8 now, so the dialog sees them as the file holds them.
+    // The fields are UTF-8 now, so the dialog sees them as the file holds them.
     const UserDetailsInput input{QString::fromStdString(record.UserName),
                                  QString::fromStdString(record.FullName),
                                  QString::fromStdString(record.Email)};
