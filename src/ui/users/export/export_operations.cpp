@@ -182,7 +182,10 @@ void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, co
             if (!record)
                 continue;
             TrimImportedNames(*record);
-            if (users.lookup(record->UserName) != nullptr)
+            // A user created and removed again before anything was sent frees
+            // his name, as in the tree: the record takes it as a new user.
+            if (const vellumcrest_user* present = users.lookup(record->UserName);
+                present != nullptr && present->management_state != vellumcrest_user::kCreatedThenDeleted)
                 continue;
             if (const std::string reason = ImportedUserRefusal(*record, taken); !reason.empty()) {
                 LogMessage("ImportUsers: " + record->UserName + " from " + path.toStdString() +
