@@ -125,14 +125,16 @@ bool has_action(const vellumcrest_object& change, action code)
 
 // A list as the program makes one: its create and share-list actions
 // refuse a list without a member holding every right, and its editors
-// offer only the office's users. `where` leads the refusal.
+// offer only the office's users, spelt as the office stores them (folded):
+// every member's program looks its own entry up by that exact name, so an
+// entry in another spelling names nobody there. `where` leads the refusal.
 vc::Status check_made_share_list(const vellumcrest_object_share_list& list,
                                  const vellumcrest_user_source& users, const char* function,
                                  const std::string& where)
 {
     for (int i = 0; i < list.get_entry_count(); ++i) {
         const std::string& name = list.get_entry(i).get_name();
-        if (users.fetch_user(name) == nullptr)
+        if (fold_name(name) != name || users.fetch_user(name) == nullptr)
             return vc::refuse(function, where + "share list names " + printable(name) +
                                             ", who is not a user of the office");
     }

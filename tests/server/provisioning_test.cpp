@@ -320,6 +320,9 @@ TEST_F(ProvisioningTest, NamesTheNetworkWouldRefuseAreRefusedAndShownEscaped)
         {{"add-user", "--store", "DIR", "--user", "ann "}, "begins or ends with white space"},
         {{"add-user", "--store", "DIR", "--user", std::string(100000, 'a')}, "longer than 255 bytes"},
         {{"add-user", "--store", "DIR", "--user", "a/b"}, "a user name holds one of"},
+        // The login lowers U+00C9 to U+00E9; the office folds A to Z alone.
+        {{"add-user", "--store", "DIR", "--user", "\xC3\x89mile"},
+         "'\xC3\x89mile' is refused (a user name holds a capital other than A to Z)"},
         {{"add-user", "--store", "DIR", "--user", "bob", "--section", "sales\n"},
          "a section name holds a control character"},
         {{"add-user", "--store", "DIR", "--user", "bob", "--section", "s", "--subsection", "a;b"},

@@ -188,6 +188,17 @@ const ManageRow kNames[] = {
      "dora (a section name is not UTF-8"},
     {"NewUserInSubsectionOverlong", "alice", new_user_named("dora", {"sales", "we\xC0\xBBst"}),
      "dora (a section name is not UTF-8"},
+    // The login lowers the typed name with Unicode rules, the office folds A
+    // to Z alone: a new user with any other capital could never log in.
+    {"NewUserNameWithACapitalOutsideAToZ", "alice", new_user_named("\xC3\x89mile"),
+     "(a user name holds a capital other than A to Z"},
+    {"NewUserNameWithAKelvinSign", "alice", new_user_named("\xE2\x84\xAAurt"),
+     "(a user name holds a capital other than A to Z"},
+    {"NewUserNameWithCapitalsFromAToZ", "alice", new_user_named("DoRa"), nullptr},
+    {"NewUserNameWithSmallLettersOutsideAToZ", "alice", new_user_named("\xC3\xA9mile"), nullptr},
+    {"ChangedUserStoredBeforeWithACapitalOutsideAToZ", "alice",
+     one_changed("\xC3\x89mile", give_new_full_name), nullptr,
+     [](ManageOffice& t) { t.keyed_user("\xC3\x89mile", "emile pass phrase", false, {}); }},
     {"ChangedUserMovedToASubsection", "alice", one_changed("bob", move_to({"sales", "west"})), nullptr},
     {"ChangedUserMovedToSectionWithSemicolon", "alice", one_changed("bob", move_to({"sales;west"})),
      "bob (a section name holds \";\""},

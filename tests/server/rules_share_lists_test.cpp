@@ -5,8 +5,8 @@
 // leaves the list as stored and tells nobody.
 //
 // And what the office stores as a share list: only a list the program
-// makes, whoever may send it. Every entry names a user of the office,
-// whatever its rights, and a member holds every right. A list the program
+// makes, whoever may send it. Every entry names a user of the office as
+// the office spells him, whatever its rights, and a member holds every right. A list the program
 // would not make comes as a modified client sends it.
 #include "engine/objects/audits/vellumcrest_object_audit.h"
 #include "office_rules_fixture.h"
@@ -372,6 +372,33 @@ std::vector<StoredListRow> stored_list_rows()
                         sent,
                         nullptr,
                         reads ? "reader \"nina\" is not a known user" : kNoUser});
+    }
+    // Every member's program looks its own entry up by the name exactly as
+    // the office stores it (folded): an entry spelt with a capital names
+    // nobody there, though the office would find the user under it.
+    const std::string kSpeltOtherwise = ", who is not a user of the office";
+    const std::pair<const char*, share_entries> spellings[] = {
+        // Alice's program finds no entry of hers: nobody could change the list again.
+        {"TheOnlyManagerSpeltWithACapital", {{"Alice", permission::kManager}, {"bob", permission::kReader}}},
+        // Dave's program shows him no right; the office would let him delete.
+        {"ADeleteRightSpeltWithACapital", {{"alice", permission::kManager}, {"Dave", permission::kDelete}}},
+        // Bob's program reads the reader's word, the office the manager's.
+        {"OneUserUnderTwoSpellings",
+         {{"alice", permission::kManager}, {"Bob", permission::kManager}, {"bob", permission::kReader}}},
+    };
+    for (const auto& [spelling, sent] : spellings) {
+        std::string spelt;
+        for (const auto& [name, word] : sent)
+            if (vc::office::fold_name(name) != name)
+                spelt = name;
+        rows.push_back(
+            {std::string("Create") + spelling, how::create, {}, sent, nullptr, spelt + kSpeltOtherwise});
+        rows.push_back({std::string("Change") + spelling,
+                        how::change,
+                        {{"alice", permission::kManager}, {"bob", permission::kReader}},
+                        sent,
+                        nullptr,
+                        spelt + kSpeltOtherwise});
     }
     return rows;
 }

@@ -152,6 +152,48 @@ TEST_F(ImportOverOffice, UsersTheOfficeWouldRefuseAreLeftOutWithTheirReasonsAndT
     EXPECT_NE(bob->get_full_name(), "Bob Two");
 }
 
+// An e-mail address, a phone number or a description that is not UTF-8
+// (no dialog of the program makes one, and the details dialog would rewrite
+// it with U+FFFD the next time OK is pressed) leaves its record out.
+TEST_F(ImportOverOffice, UsersWithContactDataThatIsNotUtf8AreLeftOutWithTheirReasonsAndTheRestAreCreated)
+{
+    VellumcrestExportUsers file;
+    file.Users.push_back(FileUser("erin", "Erin E"));
+    file.Users.back()->Email = "erin@ex\xE9mple.org";
+    file.Users.push_back(FileUser("fay", "Fay F"));
+    file.Users.back()->Phone = "555 \xFF";
+    file.Users.push_back(FileUser("gus", "Gus G"));
+    file.Users.back()->Description = "desk \xC0\xAF";
+    file.Users.push_back(FileUser("quinn", "Quinn Q"));
+    file.Users.back()->Phone = "555 0100";
+    file.Users.back()->Description = "desk \xE2\x82\xAC";
+    const QString path = PathOf("handed users.dat");
+    ASSERT_TRUE(file.StoreToFile(path.toStdString()));
+
+    ModalScript script;
+    script.Expect(QString::fromLatin1(users::kUserManagerCaption))
+        .Run([](QWidget* window) { Click(window, users::kIdUserManagerImport); })
+        .Press(QStringLiteral("OK"));
+    AnswerImport(script, path);
+    RunCommand(alice_, kUserManagerCommand);
+    EXPECT_TRUE(script.finished());
+    ASSERT_TRUE(Settles(alice_));
+
+    ASSERT_EQ(prompter_.asked().size(), 1u) << "the office refused the request";
+    EXPECT_EQ(prompter_.asked()[0].text.toStdString(),
+              "Users imported from " + path.toStdString() +
+                  "\n\nNot imported: erin (an e-mail address is not UTF-8), fay (a phone number is not "
+                  "UTF-8), gus (a description is not UTF-8)");
+    EXPECT_TRUE(WaitUntil([&] { return Logged(QStringLiteral("User update complete")); }, kWindowLoginWait))
+        << LogLines();
+    for (const char* name : {"erin", "fay", "gus"})
+        EXPECT_TRUE(OfficeUser(name) == nullptr) << name << " reached the office";
+    const std::unique_ptr<vellumcrest_user> quinn = OfficeUser("quinn");
+    ASSERT_NE(quinn, nullptr);
+    EXPECT_EQ(quinn->get_phone(), "555 0100");
+    EXPECT_EQ(quinn->get_description(), "desk \xE2\x82\xAC");
+}
+
 TEST_F(ImportOverOffice, GroupsWhoseNamesTheOfficeRefusesAreLeftOutAndTheRestGoWithTheDialogsOtherEdits)
 {
     VellumcrestExportShareGroups file;

@@ -53,6 +53,20 @@ TEST(UserNameRules, TakesOrRefusesEachName)
         {" ", false, true},
         {"\xC2\xA0", false, true},
         {"alice\xE3\x80\x80", false, true},
+        // The login lowers a user name with Unicode rules, the office folds A
+        // to Z alone: no other capital in a user name; a section keeps its.
+        {"Alice", true, true},
+        {"\xC3\x89mile", false, true},     // U+00C9
+        {"\xC3\xA9mile", true, true},      // U+00E9
+        {"\xCE\xA3ofia", false, true},     // U+03A3
+        {"\xC4\xB0pek", false, true},      // U+0130, lowered to two code points
+        {"\xE2\x84\xAAurt", false, true},  // the Kelvin sign, lowered to "k"
+        {"\xE2\x85\xA0", false, true},     // a Roman numeral, no letter
+        {"\xEF\xBC\xA1na", false, true},   // a full-width A
+        {"\xF0\x90\x90\x80", false, true}, // U+10400, beyond 16 bits
+        {"\xF0\x90\x90\xA8", true, true},  // U+10428, its small letter
+        {"\xC3\x9F", true, true},          // U+00DF, no capital
+        {"\xE1\xBE\xBC", false, true},     // U+1FBC, title case
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);

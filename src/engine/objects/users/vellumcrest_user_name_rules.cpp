@@ -1,5 +1,7 @@
 #include "engine/objects/users/vellumcrest_user_name_rules.h"
 
+#include "engine/objects/users/vellumcrest_user_name_capitals.h"
+
 #include <algorithm>
 #include <array>
 
@@ -119,6 +121,20 @@ bool is_valid_utf8(std::string_view text)
     return true;
 }
 
+bool contains_capital_outside_ascii(std::string_view text)
+{
+    char32_t code_point = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = decode(text, at, code_point);
+        if (length == 0)
+            return false;
+        if (is_capital_outside_ascii(code_point))
+            return true;
+        at += length;
+    }
+    return false;
+}
+
 std::string_view trim_white_space(std::string_view text)
 {
     char32_t code_point = 0;
@@ -167,6 +183,8 @@ std::string user_name_refusal(std::string_view name)
         return "a user name holds one of " + std::string(kInvalidUserNameCharacters);
     if (!is_folder_usable_user_name(name))
         return "a user name is \".\", \"..\" or longer than 255 bytes";
+    if (contains_capital_outside_ascii(name))
+        return "a user name holds a capital other than A to Z";
     return {};
 }
 

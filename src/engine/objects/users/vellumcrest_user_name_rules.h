@@ -8,7 +8,10 @@
 // Every name is valid UTF-8 (the dialogs only ever make UTF-8): no over-long
 // form, no surrogate, nothing above U+10FFFF. A user name is not empty,
 // neither begins nor ends with white space (the dialogs trim it) and holds
-// none of \ / : ; , * ? " < > | and no control character. A section or
+// none of \ / : ; , * ? " < > | and no control character nor any capital
+// other than A to Z (the login lowers the typed name with Unicode rules
+// while the office folds A to Z alone, so it would never find such a
+// user again; a user stored before keeps his name). A section or
 // subsection name is not empty and holds no ";" (the separator of section
 // keys) and no control character. Control characters are C0 (below 0x20),
 // DEL and C1 (U+0080 to U+009F in UTF-8). A full name holds more than white
@@ -32,6 +35,10 @@ bool contains_invalid_user_name_character(std::string_view name);
 
 // Shortest-form UTF-8 of scalar values only.
 bool is_valid_utf8(std::string_view text);
+
+// Whether the text (valid UTF-8 expected) holds a code point that lowering
+// to lower case changes, A to Z aside.
+bool contains_capital_outside_ascii(std::string_view text);
 
 // A user's local database folder is named after him, so his name must be one
 // folder name: not "." or "..", and at most 255 bytes of UTF-8.

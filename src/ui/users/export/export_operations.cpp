@@ -60,9 +60,9 @@ void TrimImportedNames(VellumcrestExportUser& record)
 std::string ImportedUserRefusal(const VellumcrestExportUser& record,
                                 const std::unordered_set<std::string>& taken)
 {
-    if (std::string refusal = record.NameRefusal(); !refusal.empty())
+    if (std::string refusal = record.Refusal(); !refusal.empty())
         return refusal;
-    // The names are UTF-8 now, so the dialog sees them as the file holds them.
+    // The fields are UTF-8 now, so the dialog sees them as the file holds them.
     const UserDetailsInput input{QString::fromStdString(record.UserName),
                                  QString::fromStdString(record.FullName),
                                  QString::fromStdString(record.Email)};
@@ -182,7 +182,10 @@ void ImportUsers(const UsersExportPorts& ports, vellumcrest_user_info& users, co
             if (!record)
                 continue;
             TrimImportedNames(*record);
-            if (users.lookup(record->UserName) != nullptr)
+            // A user created and removed again before anything was sent frees
+            // his name, as in the tree: the record takes it as a new user.
+            if (const vellumcrest_user* present = users.lookup(record->UserName);
+                present != nullptr && present->management_state != vellumcrest_user::kCreatedThenDeleted)
                 continue;
             if (const std::string reason = ImportedUserRefusal(*record, taken); !reason.empty()) {
                 LogMessage("ImportUsers: " + record->UserName + " from " + path.toStdString() +

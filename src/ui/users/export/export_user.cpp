@@ -45,14 +45,24 @@ std::unique_ptr<vellumcrest_user> VellumcrestExportUser::MakeUser() const
     return user;
 }
 
-std::string VellumcrestExportUser::NameRefusal() const
+std::string VellumcrestExportUser::Refusal() const
 {
-    // In the order the office checks a new user's record.
+    // In the order the office checks a new user's record, then the fields it
+    // does not check.
     if (std::string refusal = vc::users::user_name_refusal(UserName); !refusal.empty())
         return refusal;
     if (std::string refusal = vc::users::section_path_refusal(SectionPath); !refusal.empty())
         return refusal;
     if (std::string refusal = vc::users::full_name_refusal(FullName); !refusal.empty())
         return refusal;
-    return vc::users::email_address_refusal(Email);
+    // The address's syntax test looks at ASCII only.
+    if (!vc::users::is_valid_utf8(Email))
+        return "an e-mail address is not UTF-8";
+    if (std::string refusal = vc::users::email_address_refusal(Email); !refusal.empty())
+        return refusal;
+    if (!vc::users::is_valid_utf8(Phone))
+        return "a phone number is not UTF-8";
+    if (!vc::users::is_valid_utf8(Description))
+        return "a description is not UTF-8";
+    return {};
 }

@@ -30,8 +30,10 @@ public:
     std::unique_ptr<vellumcrest_user> MakeUser() const;
     // Why the user name, the section path, the full name or the e-mail
     // address breaks the office's rules for a new user (a file is outside
-    // input), as the bytes stand; empty when all pass.
-    std::string NameRefusal() const;
+    // input), or the phone or the description is not UTF-8 (no dialog makes
+    // such text, and the details dialog would change it to U+FFFD unasked),
+    // as the bytes stand; empty when all pass.
+    std::string Refusal() const;
 
     std::string UserName;
     std::string OfficeName;

@@ -6,18 +6,6 @@ namespace {
 
 const QString kInvalidUserNameTitle = QStringLiteral("Invalid User Name");
 
-// The login lower-cases the typed name with Unicode rules while the office
-// keys users by an ASCII-only fold: a capital outside A to Z would make a
-// name that the login never finds again.
-bool HasCapitalOutsideAscii(const QString& name)
-{
-    QString folded = name;
-    for (QChar& c : folded)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(static_cast<char16_t>(c.unicode() + ('a' - 'A')));
-    return name.toLower() != folded;
-}
-
 } // namespace
 
 QString InvalidUserNameCharactersText()
@@ -61,7 +49,9 @@ std::optional<UserDetailsRefusal> CheckUserDetails(const UserDetailsInput& input
     if (!vc::users::is_folder_usable_user_name(name))
         return UserDetailsRefusal{UserDetailsField::UserName, kInvalidUserNameTitle,
                                   QStringLiteral("Please enter a valid user name")};
-    if (name != own_name && HasCapitalOutsideAscii(input.user_name))
+    // The office's rule, asked only of a new name: a user stored before
+    // keeps his.
+    if (name != own_name && vc::users::contains_capital_outside_ascii(name))
         return UserDetailsRefusal{UserDetailsField::UserName, kInvalidUserNameTitle,
                                   QStringLiteral("The user name cannot contain capitals other than A to Z")};
     if (name != own_name && name_taken && name_taken(name))

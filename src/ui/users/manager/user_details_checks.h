@@ -6,8 +6,9 @@
 // In order, stopping at the first failure: the user name (trimmed of white
 // space at both ends) is not empty; it holds none of the eleven characters
 // that cannot stand in a folder name and no control character (the office's
-// rule for user names, whose refusal text names only the eleven); it is not
-// taken (asked only when it differs from the record's own name); the full
+// rule for user names, whose refusal text names only the eleven); it fits a
+// folder name; it holds no capital other than A to Z and is not taken (both
+// asked only when it differs from the record's own name); the full
 // name (trimmed) is not empty; the e-mail address (as typed) is a valid
 // address.
 #include <QString>

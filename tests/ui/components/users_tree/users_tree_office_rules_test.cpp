@@ -140,8 +140,9 @@ TEST(UsersTreeOfficeRules, TheUserNameCheckRefusesNamesNoFolderCanHold)
 }
 
 // The connect dialog lower-cases the typed name with Unicode rules; the
-// office keys users by an ASCII fold. A name the new-user check takes must be
-// found again at login.
+// office keys users by an ASCII fold. A name the new-user check or the
+// office's rule (which the office, its add-user command and the import ask)
+// takes must be found again at login; a user stored before keeps his name.
 TEST(UsersTreeOfficeRules, TheUserNameCheckRefusesNamesTheLoginCannotFindAgain)
 {
     for (const std::string name : {"\xC3\x89mile", "\xC3\x96zg\xC3\xBCr", "\xCE\xA3ofia", "Bob"}) {
@@ -149,10 +150,35 @@ TEST(UsersTreeOfficeRules, TheUserNameCheckRefusesNamesTheLoginCannotFindAgain)
         const UserDetailsInput input{QString::fromStdString(name), QStringLiteral("Full"),
                                      QStringLiteral("a@b.cd")};
         const bool dialog_ok = !CheckUserDetails(input, std::string(), UserNameTaken()).has_value();
+        const bool rules_ok = vc::users::user_name_refusal(name).empty();
         const std::string typed_at_login = QString::fromStdString(name).toLower().toStdString();
         const bool found_at_login = vc::office::fold_name(typed_at_login) == vc::office::fold_name(name);
         EXPECT_FALSE(dialog_ok && !found_at_login) << "the new user can never log in";
+        EXPECT_FALSE(rules_ok && !found_at_login) << "the office stores a user who can never log in";
+        EXPECT_FALSE(CheckUserDetails(input, name, UserNameTaken()).has_value())
+            << "a stored user keeps his name";
     }
+}
+
+// The office's rule knows each capital the login lowers: every code point
+// that the connect dialog's lowering changes, A to Z aside, and no other.
+TEST(UsersTreeOfficeRules, TheCapitalsTheOfficesRuleRefusesAreThoseTheLoginLowers)
+{
+    int capitals = 0;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        const bool lowered = one.toLower() != one;
+        const bool refused = vc::users::contains_capital_outside_ascii(one.toStdString());
+        if (lowered != refused)
+            ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c)
+                          << (lowered ? " is" : " is not") << " lowered at login and"
+                          << (refused ? " is" : " is not") << " refused";
+        capitals += lowered ? 1 : 0;
+    }
+    EXPECT_GT(capitals, 0);
+    EXPECT_FALSE(vc::users::contains_capital_outside_ascii("ABCXYZ"));
 }
 
 std::vector<std::string> FoldersAbove(const CUsersTreeCtrl& tree, HTREEITEM item)

@@ -204,7 +204,7 @@ TEST(UsersImport, EachRecordTheOfficeOrTheDetailsDialogRefusesIsLeftOutWithItsRe
         {"a new user", "nina", "Nina N", "nina", "Nina N", ""},
         {"the new user again in capitals", "NINA", "Nina Two", "", "", "the user name is already in use"},
         {"a capital outside A to Z", "\xC3\x89mile", "Emile E", "", "",
-         "the user name cannot contain capitals other than A to Z"},
+         "a user name holds a capital other than A to Z"},
         {"names in white space", "\xC2\xA0olga\t", " Olga O\xE2\x80\x83", "olga", "Olga O", ""},
         {"a full name of white space only", "pat", " \xC2\xA0", "", "", "a full name is empty"},
         {"a name that is new in another spelling", "Quinn", "Quinn Q", "Quinn", "Quinn Q", ""},
@@ -300,6 +300,35 @@ TEST(UsersImport, OnlyASignedFileCarriesTheSecurityOfficerFlag)
         EXPECT_EQ(log.contains(line), c.reason != nullptr);
         EXPECT_EQ(b.LastPrompt().text, "Users imported from " + b.chosen);
     }
+}
+
+// A user created in the user manager and removed again before OK never
+// reached the office and frees his name, as in the tree: a file naming him
+// adds him anew, and the request sends the new record.
+TEST(UsersImport, AUserCreatedAndRemovedAgainBeforeOkIsImportedAnew)
+{
+    ExportBench b;
+    b.users->lookup("zoe", true)->management_state = vellumcrest_user::kCreatedThenDeleted;
+    VellumcrestExportUsers file;
+    file.Users.push_back(ExportUser("zoe", "Other office", "Zoe Again", "zoe@x.org"));
+    ASSERT_TRUE(file.StoreToFile(b.PathOf("in.dat").toStdString()));
+
+    b.chosen = b.PathOf("in.dat");
+    b.prompter.Answer(PromptAnswer::Ok);
+    int added_calls = 0;
+    ImportUsers(b.ports, *b.users, "Acme", nullptr, [&] { ++added_calls; });
+    EXPECT_EQ(added_calls, 1);
+    EXPECT_EQ(b.LastPrompt().text.toStdString(), "Users imported from " + b.chosen.toStdString());
+    const vellumcrest_user* zoe = b.users->lookup("zoe");
+    ASSERT_NE(zoe, nullptr);
+    EXPECT_EQ(zoe->management_state, vellumcrest_user::kCreated);
+    EXPECT_EQ(zoe->get_full_name(), "Zoe Again");
+    EXPECT_EQ(zoe->get_officename(), "Acme");
+    std::vector<std::string> sent;
+    for (const auto& user : b.users->extract_users_by_state())
+        if (user->get_username() == "zoe")
+            sent.push_back(user->get_full_name());
+    EXPECT_EQ(sent, std::vector<std::string>{"Zoe Again"});
 }
 
 TEST(UsersImport, AFileThatCannotBeReadLeavesEverythingAsItWas)
