@@ -351,8 +351,7 @@ LaidOutText ViewedMessageBody(const std::string& text)
 {
     const HeapMeter heap;
     CMsgChildView view;
-    view.Create(nullptr, false);
-    view.SetReadOnly(true);
+    view.Create(nullptr, false, CMsgChildView::Use::View);
     view.resize(300, 200);
     view.show();
     view.SetText(Utf8(text));

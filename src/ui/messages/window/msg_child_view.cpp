@@ -15,10 +15,11 @@ CMsgChildView::CMsgChildView(QWidget* parent) : QWidget(parent)
 
 CMsgChildView::~CMsgChildView() = default;
 
-void CMsgChildView::Create(SpellChecker* checker, bool spell_check)
+void CMsgChildView::Create(SpellChecker* checker, bool spell_check, Use use)
 {
+    use_ = use;
     body_ = new CSecureRichEditCtrl(this);
-    body_->Create(RichEditStyle::None, rect(), this, kBodyId);
+    body_->Create(use == Use::View ? RichEditStyle::ReadOnly : RichEditStyle::None, rect(), this, kBodyId);
     body_->setObjectName(QString::number(kBodyId));
     body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     body_->setAcceptRichText(false);
@@ -39,7 +40,11 @@ void CMsgChildView::SetSpelling(SpellChecker* checker, bool spell_check)
 
 QString CMsgChildView::GetText() const
 {
-    return body_ != nullptr ? body_->toPlainText() : QString();
+    if (body_ == nullptr)
+        return QString();
+    if (use_ == Use::View && body_->Kept().Holds(*body_->document()))
+        return body_->Kept().Whole();
+    return body_->toPlainText();
 }
 
 namespace {
@@ -71,8 +76,9 @@ void CMsgChildView::SetText(const QString& text)
         return;
     body_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // A message viewed is another user's text, shown by the rule for outside
-    // text; Copy of all of it takes the whole text.
-    if (body_->isReadOnly()) {
+    // text; Copy of all of it takes the whole text. The pane's use decides,
+    // not its read-only state, which its owner may set after the text.
+    if (use_ == Use::View) {
         body_->SetOutsideText(text);
         return;
     }
@@ -86,7 +92,7 @@ void CMsgChildView::SetText(const QString& text)
 void CMsgChildView::SetReadOnly(bool read_only)
 {
     if (body_ != nullptr)
-        body_->setReadOnly(read_only);
+        body_->setReadOnly(read_only || use_ == Use::View);
 }
 
 void CMsgChildView::resizeEvent(QResizeEvent* event)

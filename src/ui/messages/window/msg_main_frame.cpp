@@ -166,7 +166,7 @@ void CMsgMainFrame::BuildClient()
     bar_ = new CMsgDlgBar(compose, client_);
     body_ = new CMsgChildView(client_);
     // The spelling comes with the message: the user may change it before.
-    body_->Create(nullptr, false);
+    body_->Create(nullptr, false, compose ? CMsgChildView::Use::Compose : CMsgChildView::Use::View);
     layout->addWidget(bar_);
     layout->addWidget(body_, 1);
     bar_->setFixedHeight(bar_->sizeHint().height());

@@ -1,5 +1,6 @@
 // The compose window's panes, offscreen: name completion in the recipient
-// field, the trust indicator, the body's limit and the header bar's layout.
+// field, the trust indicator, the body's limit, a viewed body's bound and
+// the header bar's layout.
 #include "../compose/compose_office.h"
 #include "support/shell/fake_dialogs.h"
 #include "support/ui/scripted_prompter.h"
@@ -8,6 +9,7 @@
 #include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/fixed_pitch_font.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/messages/state/compose_msg_info.h"
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
@@ -20,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <cstring>
 
@@ -205,6 +209,37 @@ TEST(MsgChildViewTest, ALetterUnderAFloodOfMarksIsShownWithAFew)
     view.show();
     view.SetText("a" + QString(20'000, QChar(0x0301)) + " b");
     EXPECT_EQ(view.GetText(), "a" + QString(kMostCombiningMarks, QChar(0x0301)) + " b");
+}
+
+// A pane that views a message shows another user's text of many lines
+// within the bound, with the note, read-only and whole for GetText, whether
+// its owner sets the text before or after the read-only state.
+TEST(MsgChildViewTest, AViewShowsItsTextWithinTheBoundWhateverTheOrder)
+{
+    QString text;
+    for (int line = 0; line < 10'000; ++line)
+        text += QStringLiteral("x\n");
+    const struct
+    {
+        const char* what;
+        bool text_first;
+    } cases[] = {{"text, then read-only", true}, {"read-only, then text", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMsgChildView view;
+        view.Create(nullptr, false, CMsgChildView::Use::View);
+        if (c.text_first)
+            view.SetText(text);
+        view.SetReadOnly(true);
+        if (!c.text_first)
+            view.SetText(text);
+        view.SetReadOnly(false);
+        EXPECT_TRUE(view.Body()->isReadOnly()) << "a view stays read-only";
+        EXPECT_LE(view.Body()->document()->blockCount(), kMostShownLines + 1);
+        EXPECT_TRUE(view.Body()->document()->lastBlock().text().startsWith(QLatin1Char('[')))
+            << "no note says what is left out";
+        EXPECT_EQ(view.GetText(), text);
+    }
 }
 
 TEST(MsgDlgBarTest, FieldsStretchToFivePixelsInsideTheRightEdgeAndFollowTheLock)
