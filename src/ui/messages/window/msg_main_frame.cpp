@@ -179,6 +179,8 @@ void CMsgMainFrame::BuildClient()
         connect(edit, &QTextEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
         connect(edit, &QTextEdit::undoAvailable, this, [this] { UpdateCommandStates(); });
     }
+    if (CSecureRichEditCtrl* held = body_->HeldText(); held != nullptr)
+        connect(held, &QTextEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
 }
 
 void CMsgMainFrame::FillCompose()

@@ -10,7 +10,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -87,27 +89,34 @@ TEST_F(MsgWindowTest, AForwardsSubjectTooLongToShowIsSentWhole)
     EXPECT_TRUE(header->Subject.view() == subject) << "the subject sent is not the one forwarded";
 }
 
-// A forward whose quoted text is ten thousand short lines: the compose body
-// lays out no more lines than the bound lets a view of another user's text
-// lay out, and Send still sends the whole quote.
+// A forward whose quoted text is ten thousand short lines: the compose
+// window lays out no more lines of it than the bound lets a view of another
+// user's text lay out, the person's own text goes above it, and Send sends
+// that and the whole quote.
 TEST_F(MsgWindowTest, AForwardsQuoteOfManyLinesIsLaidOutWithinTheBoundAndSentWhole)
 {
-    const std::string quote = Repeated("> x\n", 10'000);
+    const std::string quote = "\n\n" + Repeated("> x\n", 10'000);
     ASSERT_TRUE(Begin());
     ComposeMsgInfo content;
     content.Set(ComposeMsgInfo::kForward, "Fwd: Figures", 7, false, {"alice"}, quote, {});
     ASSERT_TRUE(msg.CreateNewMessage(content));
     CMsgMainFrame* window = Newest();
     ASSERT_NE(window, nullptr);
-    EXPECT_LE(window->Body()->Body()->document()->blockCount(), kMostShownLines + 2)
-        << "lines of the quote laid out in the compose window";
+    qsizetype laid_out = 0;
+    for (const QTextEdit* edit : window->findChildren<QTextEdit*>())
+        laid_out += edit->document()->blockCount();
+    EXPECT_LE(laid_out, kMostShownLines + 2) << "lines of the quote laid out in the compose window";
+    CSecureRichEditCtrl* body = window->Body()->Body();
+    EXPECT_FALSE(body->isReadOnly());
+    body->setFocus();
+    QTest::keyClicks(body, QStringLiteral("See below."));
     window->ValidateAndSend();
     const Action* create = QueuedCreate(central->Pump().Queue());
     ASSERT_NE(create, nullptr) << "the send queued no message";
-    const auto* body =
+    const auto* sent =
         dynamic_cast<const VellumcrestMessageMetadata*>(create->create_parameters[0].metadata.get());
-    ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->Text.view() == quote) << "the quote sent is not the whole quote";
+    ASSERT_NE(sent, nullptr);
+    EXPECT_TRUE(sent->Text.view() == "See below." + quote) << "the quote sent is not the whole quote";
 }
 
 } // namespace
