@@ -17,7 +17,7 @@ namespace {
 using vc::shell::AreaType;
 using vc::shell::FrameSessionState;
 
-constexpr std::int64_t kDocument = 7;
+constexpr std::int64_t kDocumentObject = 7;
 constexpr std::int64_t kMessage = 8;
 constexpr std::int64_t kJob = 9;
 
@@ -113,7 +113,7 @@ public:
         for (int code = 15; code <= 91; ++code)
             EnableAll(code);
         window.selected_rows = {
-            {AreaType::Documents, kDocument}, {AreaType::Messages, kMessage}, {AreaType::Backup, kJob}};
+            {AreaType::Documents, kDocumentObject}, {AreaType::Messages, kMessage}, {AreaType::Backup, kJob}};
         Commands();
     }
 
