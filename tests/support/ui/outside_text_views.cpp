@@ -351,8 +351,19 @@ LaidOutText ViewedMessageBody(const std::string& text)
 {
     const HeapMeter heap;
     CMsgChildView view;
+    view.Create(nullptr, false, CMsgChildView::Use::View);
+    view.resize(300, 200);
+    view.show();
+    view.SetText(Utf8(text));
+    return Measured(view, heap);
+}
+
+// Given as a reply's or forward's quote of what another user wrote.
+LaidOutText MessageComposeBodyQuoting(const std::string& text)
+{
+    const HeapMeter heap;
+    CMsgChildView view;
     view.Create(nullptr, false);
-    view.SetReadOnly(true);
     view.resize(300, 200);
     view.show();
     view.SetText(Utf8(text));
@@ -618,6 +629,7 @@ const std::vector<OutsideTextView>& OutsideTextViews()
         {"message window body, viewed", &ViewedMessageBody},
         {"chat compose field, pasted into", &ChatComposeField},
         {"message compose body, pasted into", &MessageComposeBody},
+        {"message compose body, quoting", &MessageComposeBodyQuoting},
         {"notes page", &NotesPage},
         {"note dialog", &NoteDialog},
         {"tasks page", &TasksPage},

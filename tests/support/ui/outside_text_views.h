@@ -7,9 +7,10 @@
 //
 // A view's text is given as the store holds it (UTF-8); the view puts it
 // wherever another user's text goes in that window (a chat line, a message
-// body and subject, a note's subject and text, a task's description and
-// details, a document's description and status, a version's description, an
-// audit entry, a user record's fields, an office's warning text, a tip).
+// body and subject, a forward's quote, a note's subject and text, a task's
+// description and details, a document's description and status, a version's
+// description, an audit entry, a user record's fields, an office's warning
+// text, a tip).
 #include <QString>
 
 #include <cstddef>

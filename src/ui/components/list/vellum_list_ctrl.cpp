@@ -321,6 +321,17 @@ void CVellumListCtrl::DeleteRows(std::vector<int> rows)
         current_row = row < 0 ? -1 : row - removed_before(row);
     }
     const bool all_selected = selection != nullptr && IsEveryRowSelected();
+    // Whether a selected row goes, read from the selection's ranges.
+    bool selected_removed = all_selected;
+    if (selection != nullptr && !selected_removed) {
+        for (const QItemSelectionRange& range : selection->selection()) {
+            const auto first = std::lower_bound(rows.begin(), rows.end(), range.top());
+            if (first != rows.end() && *first <= range.bottom()) {
+                selected_removed = true;
+                break;
+            }
+        }
+    }
 
     model_->RemoveRows(rows);
     id_map_stale_ = true;
@@ -334,12 +345,21 @@ void CVellumListCtrl::DeleteRows(std::vector<int> rows)
     // A layout change leaves a selection of the whole table as the view
     // kept it before, bounded by rows that may be gone: every row left is
     // selected again.
-    if (all_selected && GetRowCount() > 0 && !IsEveryRowSelected())
+    bool told = false;
+    if (all_selected && GetRowCount() > 0 && !IsEveryRowSelected()) {
         selection->select(
             QItemSelection(model_->index(0, 0), model_->index(GetRowCount() - 1, model_->columnCount() - 1)),
             QItemSelectionModel::ClearAndSelect);
+        told = true;
+    }
     if (current_removed && current_row >= 0)
         selection->setCurrentIndex(model_->index(current_row, current_column), QItemSelectionModel::NoUpdate);
+    // The layout change tells the selection's listeners (the messages
+    // preview, the documents status text) nothing, where a removal of each
+    // row would have: they hear once that the selection changed. Its rows
+    // that went are gone, so the change names none.
+    if ((selected_removed || current_removed) && !told)
+        emit selection->selectionChanged(QItemSelection(), QItemSelection());
 }
 
 int CVellumListCtrl::GetRowCount() const

@@ -101,7 +101,8 @@ public:
     // Removes the rows (in any order, a row named twice once) in one pass
     // over the list, where a DeleteRow for each would take one pass per
     // row: the rows left, the selection and the current row end as after
-    // DeleteRow of each.
+    // DeleteRow of each. When a selected row or the current row goes, the
+    // selection model tells selectionChanged once for the batch.
     void DeleteRows(std::vector<int> rows);
     int GetRowCount() const;
 

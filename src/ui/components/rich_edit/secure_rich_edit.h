@@ -96,8 +96,11 @@ public:
     int ReplaceSel(const QString& text);
 
     // Shows another user's or the office's text, as plain text, by the rule
-    // for outside text.
-    ShownText SetOutsideText(const QString& text) { return ShowOutsideText(*this, kept_, text); }
+    // for outside text; a cut text's note ends with `where`.
+    ShownText SetOutsideText(const QString& text, const QString& where = CopyTakesTheWholeText())
+    {
+        return ShowOutsideText(*this, kept_, text, where);
+    }
     // The whole text of an outside text the control was given cut in some
     // other way (rich text): Copy of all that is shown takes it.
     void KeepWholeText(const QString& whole)

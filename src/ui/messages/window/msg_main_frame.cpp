@@ -166,7 +166,7 @@ void CMsgMainFrame::BuildClient()
     bar_ = new CMsgDlgBar(compose, client_);
     body_ = new CMsgChildView(client_);
     // The spelling comes with the message: the user may change it before.
-    body_->Create(nullptr, false);
+    body_->Create(nullptr, false, compose ? CMsgChildView::Use::Compose : CMsgChildView::Use::View);
     layout->addWidget(bar_);
     layout->addWidget(body_, 1);
     bar_->setFixedHeight(bar_->sizeHint().height());
@@ -179,6 +179,8 @@ void CMsgMainFrame::BuildClient()
         connect(edit, &QTextEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
         connect(edit, &QTextEdit::undoAvailable, this, [this] { UpdateCommandStates(); });
     }
+    if (CSecureRichEditCtrl* held = body_->HeldText(); held != nullptr)
+        connect(held, &QTextEdit::selectionChanged, this, [this] { UpdateCommandStates(); });
 }
 
 void CMsgMainFrame::FillCompose()

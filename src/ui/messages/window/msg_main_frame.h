@@ -20,9 +20,11 @@
 // are plain text; dropped files and attachments are refused with a word.
 //
 // Another user's words (the viewed message's fields and body, a reply's or
-// forward's subject) are shown by the rule for outside text
+// forward's subject and quote) are shown by the rule for outside text
 // (outside_text_views.h); a compose subject too long to show whole is
-// read-only and sent as it came.
+// read-only and sent as it came, and a quote too long to show whole is held
+// aside read-only below the person's own text and sent whole
+// (msg_child_view.h).
 #include "ui/components/commands/command_target.h"
 #include "ui/components/frame/vellumcrest_frame_wnd.h"
 #include "ui/components/text/outside_text_views.h"

@@ -9,6 +9,7 @@
 #include "ui/components/ports/prompter.h"
 #include "ui/components/ports/wait_cursor.h"
 #include "ui/components/secure_input/no_key_log_edit.h"
+#include "ui/components/text/outside_text_views.h"
 #include "ui/messages/compose/recipient_resolution.h"
 #include "ui/messages/controller/msg_interface.h"
 #include "ui/messages/window/msg_child_view.h"
@@ -109,7 +110,9 @@ void CMsgMainFrame::ValidateAndSend()
     if (!SignUntrustedKeys())
         return;
     info_->ReceiptRequested = bar_->Receipt()->isChecked();
-    const QString subject = bar_->Subject()->text();
+    // A subject too long to show whole is shown cut and read-only: the one
+    // sent is the whole subject as it came.
+    const QString subject = OutsideText(*bar_->Subject(), subject_kept_);
     if (subject.isEmpty()) {
         // Signatures made above stay in the list for the next send.
         ShowBalloon(bar_->Subject(), QStringLiteral("Invalid Subject"),

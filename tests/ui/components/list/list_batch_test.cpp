@@ -1,7 +1,8 @@
 // Many rows at once: DeleteRows ends where one DeleteRow after another ends
 // (the rows left, the id map, the selection and the current row) in one
-// change of the model, and the selected rows read from the selection's
-// ranges are the view's own answer.
+// change of the model, told once to the selection's listeners when a
+// selected or the current row goes, and the selected rows read from the
+// selection's ranges are the view's own answer.
 #include "list_fixture.h"
 #include "ui/components/list/vellum_list_model.h"
 
@@ -108,6 +109,13 @@ TEST(ListBatch, ManyRowsRemovedAtOnceEndAsOneRemovalAfterAnother)
         }
         QSignalSpy relaid(batch->ListModel(), &QAbstractItemModel::layoutChanged);
         QSignalSpy removed(batch->ListModel(), &QAbstractItemModel::rowsRemoved);
+        // The selection's listeners hear of a selected or current row going.
+        const std::vector<int> selected = batch->GetSelectedRows();
+        const bool tells = c.current >= 0 && std::count(c.removed.begin(), c.removed.end(), c.current) > 0;
+        const bool selected_goes = std::any_of(c.removed.begin(), c.removed.end(), [&selected](int row) {
+            return std::binary_search(selected.begin(), selected.end(), row);
+        });
+        QSignalSpy told(batch->selectionModel(), &QItemSelectionModel::selectionChanged);
 
         batch->DeleteRows(c.removed);
         std::vector<int> descending = c.removed;
@@ -117,6 +125,7 @@ TEST(ListBatch, ManyRowsRemovedAtOnceEndAsOneRemovalAfterAnother)
             single->DeleteRow(row);
 
         EXPECT_EQ(relaid.count() + removed.count(), 1) << "one change of the model for every row";
+        EXPECT_EQ(told.count(), tells || selected_goes ? 1 : 0) << "selection changes told";
         const int ids = c.rows + 1;
         const ListState expected = StateOf(*single, ids);
         const ListState got = StateOf(*batch, ids);

@@ -467,6 +467,32 @@ TEST(DocListSelectionGeneration, ChangesWithTheSelectionAndTheRowsOnly)
     EXPECT_NE(other.pane.SelectionGeneration(), f.pane.SelectionGeneration()) << "two lists never share one";
 }
 
+// The status text follows the selection when rows leave the list in a
+// batch: asked again once when a selected row goes, not when only others do.
+TEST(DocListStatusText, ABatchRemovingASelectedRowAsksForItOnce)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::int64_t> removed;
+        int requests;
+    } cases[] = {
+        {"the selected row and another", {8, 9}, 1},
+        {"two selected rows and another", {7, 8, 9}, 1},
+        {"rows not selected", {9, 10}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocPaneFixture f;
+        f.pane.show();
+        f.Fill({SampleRow(7, "a.txt"), SampleRow(8, "b.txt"), SampleRow(9, "c.txt"), SampleRow(10, "d.txt")});
+        f.pane.SelectRows({7, 8});
+        const int before = f.host.status_requests;
+        f.pane.DeleteRows(c.removed);
+        EXPECT_EQ(f.host.status_requests - before, c.requests);
+    }
+}
+
 TEST(DocListFilterStateDeathTest, AnotherAreasStateIsFatal)
 {
     const vc::test::FatalCase cases[] = {

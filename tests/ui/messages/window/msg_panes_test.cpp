@@ -1,5 +1,6 @@
 // The compose window's panes, offscreen: name completion in the recipient
-// field, the trust indicator, the body's limit and the header bar's layout.
+// field, the trust indicator, the body's limit, a text held aside, a viewed
+// body's bound and the header bar's layout.
 #include "../compose/compose_office.h"
 #include "support/shell/fake_dialogs.h"
 #include "support/ui/scripted_prompter.h"
@@ -8,6 +9,7 @@
 #include "ui/components/rich_edit/combining_marks.h"
 #include "ui/components/rich_edit/fixed_pitch_font.h"
 #include "ui/components/rich_edit/secure_rich_edit.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/messages/state/compose_msg_info.h"
 #include "ui/messages/window/msg_child_view.h"
 #include "ui/messages/window/msg_dlg_bar.h"
@@ -15,11 +17,16 @@
 #include "ui/messages/window/recipient_edit.h"
 #include "ui/users/share_lists/share_list_controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <cstring>
 
@@ -193,6 +200,8 @@ TEST(MsgChildViewTest, ABodyWithoutABreakIsWrappedAnywhere)
     view.SetText(run);
     EXPECT_EQ(view.GetText(), run);
     EXPECT_LE(vc::test::WrapLookAhead(*view.Body()), kLongestWrappedRun);
+    // Too long to show whole, the run is held aside, and wraps there.
+    EXPECT_LE(vc::test::WrapLookAhead(*view.HeldText()), kLongestWrappedRun);
 }
 
 // A forwarded or viewed body is often another user's: a letter under a flood
@@ -205,6 +214,116 @@ TEST(MsgChildViewTest, ALetterUnderAFloodOfMarksIsShownWithAFew)
     view.show();
     view.SetText("a" + QString(20'000, QChar(0x0301)) + " b");
     EXPECT_EQ(view.GetText(), "a" + QString(kMostCombiningMarks, QChar(0x0301)) + " b");
+}
+
+// A compose pane given a text the rule for outside text would cut (a
+// forward's quote of another user's long message) holds it aside: shown cut
+// and read-only below the body, with the body above left for the person's
+// own text, and given back whole after what the person typed.
+TEST(MsgChildViewTest, ATextTooLongToShowIsHeldAsideAndGivenBackWholeAfterTheTypedText)
+{
+    const QString line = QString::fromUtf8(ComposeMsgInfo::kPossiblySentLine.data(),
+                                           static_cast<qsizetype>(ComposeMsgInfo::kPossiblySentLine.size()));
+    QString quote = QStringLiteral("\n\n-----Original Message-----\n\n");
+    for (int i = 0; i < 10'000; ++i)
+        quote += QStringLiteral("> x\n");
+    const QString run(kMostShownCharacters + 1, u'x');
+    const struct
+    {
+        const char* what;
+        QString text;
+        QString body;    // what the body starts with
+        QString typed;   // typed at its end
+        QString written; // the text then given back
+    } cases[] = {
+        {"a forward's quote", quote, {}, QStringLiteral("See below."), QStringLiteral("See below.") + quote},
+        {"nothing typed", quote, {}, {}, quote},
+        {"one long line", run, {}, QStringLiteral("Hi"), QStringLiteral("Hi\n") + run},
+        {"a message reopened as possibly sent", line + QLatin1Char('\n') + run, line + QLatin1Char('\n'),
+         QStringLiteral("Hi"), line + QStringLiteral("\nHi\n") + run},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMsgChildView view;
+        view.Create(nullptr, false);
+        view.resize(300, 300);
+        view.show();
+        view.SetText(c.text);
+        CSecureRichEditCtrl& body = *view.Body();
+        CSecureRichEditCtrl& held = *view.HeldText();
+        EXPECT_EQ(body.toPlainText(), c.body);
+        EXPECT_FALSE(body.isReadOnly());
+        EXPECT_FALSE(held.isHidden());
+        EXPECT_TRUE(held.isReadOnly());
+        EXPECT_LE(held.document()->blockCount(), kMostShownLines + 1);
+        EXPECT_LE(held.document()->characterCount(), kMostShownCharacters + 256);
+        EXPECT_LT(body.geometry().bottom(), held.geometry().top());
+        body.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&body, c.typed);
+        EXPECT_EQ(view.GetText(), c.written);
+        // Copy of all that is shown takes the whole text held aside.
+        held.selectAll();
+        held.copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), c.text.mid(c.body.size()));
+        QApplication::clipboard()->clear();
+
+        // A text that fits is the body's own again.
+        view.SetText(QStringLiteral("short"));
+        EXPECT_TRUE(held.isHidden());
+        EXPECT_EQ(view.GetText(), "short");
+        EXPECT_EQ(body.geometry(), view.rect());
+    }
+}
+
+// A text held aside at the pane's limit leaves the body no room: nothing can
+// be typed, and the whole text stays within the limit.
+TEST(MsgChildViewTest, ATextHeldAsideAtTheLimitLeavesTheBodyNoRoom)
+{
+    CMsgChildView view;
+    view.Create(nullptr, false);
+    const QString longest(CMsgChildView::kTextLimit, u'x');
+    view.SetText(longest + QStringLiteral("y"));
+    view.SetReadOnly(false);
+    EXPECT_TRUE(view.Body()->isReadOnly());
+    EXPECT_EQ(view.GetText(), longest);
+    // With room left, the body takes what fits beside the text held aside.
+    view.SetText(QString(CMsgChildView::kTextLimit - 5, u'x'));
+    EXPECT_FALSE(view.Body()->isReadOnly());
+    view.Body()->setFocus();
+    QTest::keyClicks(view.Body(), QStringLiteral("abcdefgh"));
+    EXPECT_EQ(view.Body()->toPlainText(), "abcd");
+    EXPECT_EQ(view.GetText().size(), CMsgChildView::kTextLimit);
+}
+
+// A pane that views a message shows another user's text of many lines
+// within the bound, with the note, read-only and whole for GetText, whether
+// its owner sets the text before or after the read-only state.
+TEST(MsgChildViewTest, AViewShowsItsTextWithinTheBoundWhateverTheOrder)
+{
+    QString text;
+    for (int line = 0; line < 10'000; ++line)
+        text += QStringLiteral("x\n");
+    const struct
+    {
+        const char* what;
+        bool text_first;
+    } cases[] = {{"text, then read-only", true}, {"read-only, then text", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMsgChildView view;
+        view.Create(nullptr, false, CMsgChildView::Use::View);
+        if (c.text_first)
+            view.SetText(text);
+        view.SetReadOnly(true);
+        if (!c.text_first)
+            view.SetText(text);
+        view.SetReadOnly(false);
+        EXPECT_TRUE(view.Body()->isReadOnly()) << "a view stays read-only";
+        EXPECT_LE(view.Body()->document()->blockCount(), kMostShownLines + 1);
+        EXPECT_TRUE(view.Body()->document()->lastBlock().text().startsWith(QLatin1Char('[')))
+            << "no note says what is left out";
+        EXPECT_EQ(view.GetText(), text);
+    }
 }
 
 TEST(MsgDlgBarTest, FieldsStretchToFivePixelsInsideTheRightEdgeAndFollowTheLock)
