@@ -155,7 +155,7 @@ bool CDocInterface::RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids
     // A copy the user made writable and changed (of a document someone
     // deleted meanwhile, say) is theirs to keep or drop.
     QStringList wipe;
-    if (!ReleaseViewingCopies(doomed_ids, doomed, false, wipe))
+    if (!ReleaseViewingCopies(doomed_ids, doomed, ChangedViewingCopy::Ask, wipe))
         return false;
     if (!wipe.isEmpty())
         ports_.folders.DeleteFilesSecurely(wipe, false);

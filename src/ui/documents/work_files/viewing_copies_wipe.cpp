@@ -1,7 +1,7 @@
 // Viewing copies let go (a document marked for deletion, restored, or
 // deleted by someone else): the program wrote them read-only, so one the
 // user made writable and changed holds the user's work. Such a copy is asked
-// about as View asks about it; the others are wiped.
+// about as View asks about it, or kept; the others are wiped.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/work_files/new_work_files.h"
@@ -15,11 +15,15 @@ const char* const kViewingCopyChanged =
 } // namespace
 
 bool CDocInterface::ReleaseViewingCopies(const std::vector<std::int64_t>& ids, const QStringList& paths,
-                                         bool allow_cancel, QStringList& wipe)
+                                         ChangedViewingCopy changed_copy, QStringList& wipe,
+                                         QStringList* kept)
 {
     if (ids.size() != static_cast<std::size_t>(paths.size()))
         VC_FATAL("CDocInterface::ReleaseViewingCopies");
     wipe.clear();
+    if (kept != nullptr)
+        kept->clear();
+    const bool allow_cancel = changed_copy == ChangedViewingCopy::AskOrCancel;
     CDocState& state = GetStateObject();
     QStringList unchanged;
     std::vector<std::int64_t> writable_ids;
@@ -36,8 +40,10 @@ bool CDocInterface::ReleaseViewingCopies(const std::vector<std::int64_t>& ids, c
     }
 
     QStringList chosen;
+    QStringList left;
     if (!writable_ids.empty()) {
-        // A check the user stopped leaves every copy changed: each is asked about.
+        // A check the user stopped leaves every copy changed: each is asked
+        // about or kept.
         std::vector<bool> changed;
         bool cancelled = false;
         state.CheckWorkFilesChanged(writable_ids, changed, cancelled);
@@ -52,12 +58,18 @@ bool CDocInterface::ReleaseViewingCopies(const std::vector<std::int64_t>& ids, c
                 chosen.append(path);
                 continue;
             }
+            if (changed_copy == ChangedViewingCopy::Keep) {
+                left.append(path);
+                continue;
+            }
             const PromptAnswer answer =
                 Ask(QString::fromLatin1(kViewingCopyChanged).arg(path), PromptIcon::Warning, buttons);
             if (!IsSessionUp() || (allow_cancel && answer != PromptAnswer::Yes && answer != PromptAnswer::No))
                 return false;
             if (answer == PromptAnswer::Yes)
                 chosen.append(path);
+            else
+                left.append(path);
         }
     }
 
@@ -69,5 +81,7 @@ bool CDocInterface::ReleaseViewingCopies(const std::vector<std::int64_t>& ids, c
             present.push_back(id);
     state.RemoveWork(present);
     wipe = unchanged + chosen;
+    if (kept != nullptr)
+        *kept = left;
     return true;
 }

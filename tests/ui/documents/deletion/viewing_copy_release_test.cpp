@@ -1,8 +1,10 @@
 // A viewing copy that Mark for deletion, Restore or the login (its document
-// deleted by someone else meanwhile) lets go: the program wrote it read-only,
-// so a copy the user made writable and changed is asked about first, and one
-// kept stays where it is as a file of the user's own. Copies as the program
-// left them are wiped without a word, as before.
+// deleted by someone else meanwhile) lets go: the program wrote it
+// read-only, so a copy the user made writable and changed is asked about
+// first, and one kept stays where it is as a file of the user's own. A
+// colleague's deletion seen during the session asks nothing: such a copy is
+// kept, and the status line says where. Copies as the program left them are
+// wiped without a word, as before.
 #include "deletion_fixture.h"
 
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
@@ -12,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace vc::test::viewing_copy_release_test {
@@ -36,7 +39,13 @@ std::string ReadDescriptor(int descriptor)
     }
 }
 
-enum class Command { Mark, Restore, Login };
+enum class Command {
+    Mark,
+    Restore,
+    Login,
+    // Another user's deletion, notified during the session.
+    Deleted,
+};
 enum class Copy {
     ReadOnly, // as the program wrote it
     Writable, // made writable, content untouched
@@ -84,6 +93,16 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
         {"login, edited, No keeps it", Command::Login, Copy::Edited, PromptAnswer::No, false, false, true},
         {"login, edited, the check stopped: asked all the same", Command::Login, Copy::Edited,
          PromptAnswer::No, true, false, true},
+        {"deleted by bob, read-only copy", Command::Deleted, Copy::ReadOnly, {}, false, true, true},
+        {"deleted by bob, writable but untouched", Command::Deleted, Copy::Writable, {}, false, true, true},
+        {"deleted by bob, edited: kept", Command::Deleted, Copy::Edited, {}, false, false, true},
+        {"deleted by bob, edited, the check stopped: kept",
+         Command::Deleted,
+         Copy::Edited,
+         {},
+         true,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,19 +145,25 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
             EXPECT_EQ(changed, std::vector<std::int64_t>{2});
             break;
         }
+        case Command::Deleted:
+            f.doc.ServerNotificationObjectsDeleted({2}, QStringLiteral("bob"));
+            done = true;
+            break;
         }
 
         EXPECT_EQ(done, c.done);
         EXPECT_EQ(checks, c.copy == Copy::ReadOnly ? 0 : 1);
-        if (c.answer) {
-            ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
+        // One row's missing question must not hide the rows after it.
+        if (c.answer && f.harness.prompter.asked().size() != 1u) {
+            ADD_FAILURE() << "asked " << f.harness.prompter.asked().size() << " questions, not one";
+        } else if (c.answer) {
             const AskedPrompt& asked = f.harness.prompter.asked()[0];
             EXPECT_EQ(asked.text, "The viewing copy of the following document has changed on disk:\n\n" +
                                       path +
                                       "\n\nDo you wish to abort the changes?\n\nIf you answer No, the file "
                                       "stays where it is, as a file of your own.");
-            EXPECT_EQ(asked.buttons,
-                      c.command == Command::Login ? PromptButtons::YesNo : PromptButtons::YesNoCancel);
+            const bool may_cancel = c.command == Command::Mark || c.command == Command::Restore;
+            EXPECT_EQ(asked.buttons, may_cancel ? PromptButtons::YesNoCancel : PromptButtons::YesNo);
         } else {
             EXPECT_TRUE(f.harness.prompter.asked().empty());
         }
@@ -150,8 +175,17 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
         // that did not go ahead changed nothing.
         EXPECT_EQ(f.doc.GetStateObject().HasWork(2), !c.done);
         if (c.command != Command::Login) {
-            EXPECT_EQ(f.Queue().Count(), c.done ? 1u : 0u);
+            const bool queues = c.command == Command::Mark || c.command == Command::Restore;
+            EXPECT_EQ(f.Queue().Count(), queues && c.done ? 1u : 0u);
         }
+        // A copy kept without a question is named on the status line (and
+        // so in the log).
+        const std::vector<QStringList>& details = f.harness.frame.status_details;
+        const bool told = std::find(details.begin(), details.end(), QStringList{path}) != details.end();
+        EXPECT_EQ(told, c.command == Command::Deleted && !c.wiped);
+        EXPECT_EQ(f.StatusShown("bob deleted a document whose viewing copy you changed: the copy stays "
+                                "where it is, as a file of your own"),
+                  told);
         if (c.done && !c.wiped) {
             // The detection of new work files offers the kept copy as the
             // user's own file (the menu command: the prompt is cancelled).
