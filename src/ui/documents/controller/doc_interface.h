@@ -1166,8 +1166,10 @@ private:
     void FillFromScratch(int& changed, int& deleted);
     // The state and the work files the last session end stored.
     bool LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialized_object>& loaded);
-    // After the restored state could not be stored: the restored read-only copies go.
-    void WipeRestoredCopies(const CDocState& state);
+    // After the restored state could not be stored: the restored read-only
+    // copies go, but for those the user changed, which stay where they are
+    // as files of the user's own and are returned.
+    QStringList WipeRestoredCopies(const CDocState& state);
     // The parts of the restoration.
     bool RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids);
     bool RestoreCheckedOutCopies(std::vector<std::int64_t>& changed_ids);

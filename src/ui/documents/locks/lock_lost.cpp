@@ -129,11 +129,30 @@ void CDocInterface::ServerResponseObjectsDeleted(const std::vector<std::int64_t>
 {
     CDocState& state = GetStateObject();
     QStringList files;
+    // The viewing copies keep their entries until the change check has
+    // read what was recorded when each was written.
+    std::vector<std::int64_t> viewing_ids;
+    QStringList viewing_paths;
     for (const std::int64_t id : ids) {
+        std::uint32_t version = 0;
+        bool locked = false;
         std::string work_file;
-        if (state.GetWorkFilename(id, work_file))
+        if (!state.GetWorkInfo(id, version, locked, work_file))
+            continue;
+        if (locked) {
             files.append(QString::fromStdString(work_file));
+        } else {
+            viewing_ids.push_back(id);
+            viewing_paths.append(QString::fromStdString(work_file));
+        }
     }
+    // The user deleted the documents, so a viewing copy they changed is
+    // asked about; the deletion is done, so there is nothing to cancel.
+    QStringList viewing_wipe;
+    if (!viewing_ids.empty() &&
+        !ReleaseViewingCopies(viewing_ids, viewing_paths, ChangedViewingCopy::Ask, viewing_wipe))
+        return;
+    files += viewing_wipe;
     state.RemoveFromAllStates(ids);
     DisplayDocument(ids);
     if (!files.isEmpty())

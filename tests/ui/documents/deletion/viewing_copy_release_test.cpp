@@ -1,14 +1,19 @@
-// A viewing copy that Mark for deletion, Restore or the login (its document
-// deleted by someone else meanwhile) lets go: the program wrote it
-// read-only, so a copy the user made writable and changed is asked about
+// A viewing copy that a command or an event lets go: the program wrote it
+// read-only, so a copy the user made writable and changed holds their work.
+// Mark for deletion, Restore, the login (its document deleted by someone
+// else meanwhile), the user's own deletion and a roll-back ask about it
 // first, and one kept stays where it is as a file of the user's own. A
 // colleague's deletion seen during the session asks nothing: such a copy is
-// kept, and the status line says where. Copies as the program left them are
-// wiped without a word, as before.
+// kept, and the status line says where; a start that cannot store the
+// restored state keeps it and says so in its message. Copies as the program
+// left them are wiped without a word, as before.
 #include "deletion_fixture.h"
 
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
+#include "ui/shell/actions/action.h"
 #include "ui/shell/options/user_options.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +50,12 @@ enum class Command {
     Login,
     // Another user's deletion, notified during the session.
     Deleted,
+    // The user's own deletion, completed.
+    DeletedHere,
+    // The user's roll-back of the document, completed.
+    RolledBack,
+    // The start after a lost connection, the restored state refused.
+    StartRefused,
 };
 enum class Copy {
     ReadOnly, // as the program wrote it
@@ -62,7 +73,8 @@ struct Case
     // The user stopped the change check.
     bool check_stopped;
     bool wiped;
-    // The command went ahead (for the login: the restoration went on).
+    // The command went ahead (for the login: the restoration went on; for
+    // the start: never).
     bool done;
 };
 
@@ -103,6 +115,25 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
          true,
          false,
          true},
+        {"deleted here, read-only copy", Command::DeletedHere, Copy::ReadOnly, {}, false, true, true},
+        {"deleted here, edited, Yes wipes it", Command::DeletedHere, Copy::Edited, PromptAnswer::Yes, false,
+         true, true},
+        {"deleted here, edited, No keeps it", Command::DeletedHere, Copy::Edited, PromptAnswer::No, false,
+         false, true},
+        {"rolled back, read-only copy", Command::RolledBack, Copy::ReadOnly, {}, false, true, true},
+        {"rolled back, edited, Yes wipes it", Command::RolledBack, Copy::Edited, PromptAnswer::Yes, false,
+         true, true},
+        {"rolled back, edited, No keeps it", Command::RolledBack, Copy::Edited, PromptAnswer::No, false,
+         false, true},
+        {"start refused, read-only copy", Command::StartRefused, Copy::ReadOnly, {}, false, true, false},
+        {"start refused, writable but untouched",
+         Command::StartRefused,
+         Copy::Writable,
+         {},
+         false,
+         true,
+         false},
+        {"start refused, edited: kept", Command::StartRefused, Copy::Edited, {}, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +180,47 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
             f.doc.ServerNotificationObjectsDeleted({2}, QStringLiteral("bob"));
             done = true;
             break;
+        case Command::DeletedHere:
+            f.doc.ServerResponseObjectsDeleted({2});
+            done = true;
+            break;
+        case Command::RolledBack: {
+            f.Know(2, {.name = "Copy.odt"});
+            // The fresh copy is written without the warning before it.
+            f.harness.frame.policy.SetAllowSuppression(true);
+            f.harness.frame.options.SetShowWarning(WarningShowFlag::Work, false);
+            f.harness.secure_deleter.moves_files = true;
+            f.dialogs.reconstruction = [](const ReconstructionRequest& request,
+                                          ReconstructionOutcome& outcome) {
+                outcome.needs_download.assign(request.object_ids.size(), false);
+                outcome.success = true;
+                for (std::size_t i = 0; i < request.object_ids.size(); ++i) {
+                    WriteBytes(QString::fromStdString(request.file_paths[i]), "version 3");
+                    outcome.checksums.push_back({3});
+                }
+                return vc::shell::kResultOk;
+            };
+            Action rolled_back;
+            rolled_back.SetRollbackVersion(7, 1, 2, false, 3, nullptr);
+            f.doc.ServerResponseObjectsModified(rolled_back);
+            done = true;
+            // A copy wiped is written afresh; one kept is left alone.
+            EXPECT_EQ(f.dialogs.reconstructions, c.wiped ? 1 : 0);
+            break;
+        }
+        case Command::StartRefused:
+            // A lost connection stores the copy with the state; the next
+            // start restores it and cannot store the state.
+            f.doc.SessionStateInit(true);
+            ASSERT_TRUE(f.local_state.has_stream);
+            f.doc.ResetSession();
+            ASSERT_TRUE(QFile::remove(path));
+            f.harness.secure_deleter.queued.clear();
+            checks = 0;
+            f.harness.engine.script.failing_calls.insert("store_local_persistent_state");
+            f.harness.prompter.Answer(PromptAnswer::Ok);
+            done = f.doc.Start({});
+            break;
         }
 
         EXPECT_EQ(done, c.done);
@@ -164,6 +236,16 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
                                       "stays where it is, as a file of your own.");
             const bool may_cancel = c.command == Command::Mark || c.command == Command::Restore;
             EXPECT_EQ(asked.buttons, may_cancel ? PromptButtons::YesNoCancel : PromptButtons::YesNo);
+        } else if (c.command == Command::StartRefused) {
+            // The message of the refused start names a copy kept.
+            QString told = "The session ended: the documents' state could not be stored.\n\nThe read-only "
+                           "copies restored from your last session have been deleted securely. The "
+                           "documents you have checked out stay in your work folder.";
+            if (!c.wiped)
+                told += "\n\nThe read-only copies you changed stay where they are, as files of your "
+                        "own:\n\n" +
+                        path;
+            EXPECT_EQ(f.PromptTexts(), std::vector<QString>{told});
         } else {
             EXPECT_TRUE(f.harness.prompter.asked().empty());
         }
@@ -173,9 +255,17 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
         }
         // Kept or wiped, the copy is no longer the document's; a command
         // that did not go ahead changed nothing.
-        EXPECT_EQ(f.doc.GetStateObject().HasWork(2), !c.done);
+        if (c.command == Command::StartRefused)
+            EXPECT_FALSE(f.doc.HasStateObject());
+        else if (c.command == Command::RolledBack)
+            EXPECT_EQ(f.doc.GetStateObject().HasWork(2), c.wiped) << "the fresh copy's";
+        else
+            EXPECT_EQ(f.doc.GetStateObject().HasWork(2), !c.done);
         if (c.command != Command::Login) {
-            const bool queues = c.command == Command::Mark || c.command == Command::Restore;
+            // Mark and Restore queue the change of the hidden mark; the
+            // fresh copy after a roll-back marks the document read.
+            const bool queues = c.command == Command::Mark || c.command == Command::Restore ||
+                                (c.command == Command::RolledBack && c.wiped);
             EXPECT_EQ(f.Queue().Count(), queues && c.done ? 1u : 0u);
         }
         // A copy kept without a question is named on the status line (and
@@ -190,8 +280,9 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
             // The detection of new work files offers the kept copy as the
             // user's own file (the menu command: the prompt is cancelled).
             EXPECT_FALSE(f.doc.DetectNewWorkFiles(false, true));
-            ASSERT_EQ(f.dialogs.detect_prompts.size(), 1u);
-            EXPECT_EQ(f.dialogs.detect_prompts[0].paths, QStringList{path});
+            EXPECT_EQ(f.dialogs.detect_prompts.size(), 1u);
+            if (!f.dialogs.detect_prompts.empty())
+                EXPECT_EQ(f.dialogs.detect_prompts[0].paths, QStringList{path});
         }
     }
 }
