@@ -974,8 +974,7 @@ private:
     // is a document's work or upload source and never to be wiped for a
     // new one.
     bool IsWorkOrUploadPath(const QString& path) const;
-    // What becomes of a viewing copy the user made writable and changed
-    // when it is let go.
+    // What becomes of a viewing copy the user changed when it is let go.
     enum class ChangedViewingCopy {
         // Asked about with Yes, No and Cancel; Cancel, or stopping the
         // change check, calls the command off.
@@ -989,13 +988,13 @@ private:
     // The viewing copies (work files of documents not checked out, their
     // entries still in the state) that a command or an event lets go: their
     // entries are forgotten and the files to wipe are returned in wipe. A
-    // copy the user made writable and changed since it was written is asked
-    // about first ("changed on disk", naming the file) or kept, as changed_copy
-    // says: Yes wipes it, No or Keep leaves it where it is as a file of the
-    // user's own, named in kept when given. Copies still read-only, or
-    // writable but unchanged, are wiped as before. False, with nothing
-    // forgotten and wipe empty, when the user cancelled or the session ended
-    // under the check or a question.
+    // copy that no longer matches what the program wrote (writable, or
+    // read-only again after an editor saved it) is asked about first
+    // ("changed on disk", naming the file) or kept, as changed_copy says:
+    // Yes wipes it, No or Keep leaves it where it is as a file of the user's
+    // own, named in kept when given. Copies as the program wrote them are
+    // wiped as before. False, with nothing forgotten and wipe empty, when
+    // the user cancelled or the session ended under the check or a question.
     bool ReleaseViewingCopies(const std::vector<std::int64_t>& ids, const QStringList& paths,
                               ChangedViewingCopy changed_copy, QStringList& wipe,
                               QStringList* kept = nullptr);

@@ -103,10 +103,10 @@ void CDocInterface::ServerNotificationObjectsDeleted(const std::vector<std::int6
                 PromptIcon::Warning, PromptButtons::Ok);
         }
     }
-    // A read-only copy of a document that is gone holds nothing of the
-    // user's. One the user made writable and changed does: nobody asked for
-    // this deletion here, so no question comes out of the blue (the copy may
-    // be open in an editor); it is kept as a file of the user's own, and
+    // A viewing copy of a document that is gone, as the program wrote it,
+    // holds nothing of the user's. One the user changed does: nobody asked
+    // for this deletion here, so no question comes out of the blue (the copy
+    // may be open in an editor); it is kept as a file of the user's own, and
     // the status line (and its log) says where.
     QStringList without_asking;
     QStringList kept;

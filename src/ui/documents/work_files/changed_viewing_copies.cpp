@@ -2,7 +2,21 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/documents/state/doc_state.h"
-#include "ui/documents/work_files/new_work_files.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+// Looked at without opening it, so a pipe in its place holds nothing up.
+bool IsPresent(const QString& path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(path.toStdString().c_str(), &status) == 0;
+}
+
+} // namespace
 
 namespace vc::documents {
 
@@ -16,7 +30,9 @@ std::vector<bool> FindChangedViewingCopies(const CDocState& state, const std::ve
     std::vector<std::int64_t> to_check;
     std::vector<std::size_t> positions;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (IsReadOnlyWorkFile(paths[static_cast<qsizetype>(i)].toStdString()))
+        // The write bit tells nothing: an editor may lift it to save and
+        // put it back.
+        if (!IsPresent(paths[static_cast<qsizetype>(i)]))
             continue;
         to_check.push_back(ids[i]);
         positions.push_back(i);

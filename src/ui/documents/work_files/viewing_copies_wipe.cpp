@@ -1,7 +1,8 @@
 // Viewing copies let go (a document marked for deletion, restored, deleted
-// or rolled back): the program wrote them read-only, so one the
-// user made writable and changed holds the user's work. Such a copy is asked
-// about as View asks about it, or kept; the others are wiped.
+// or rolled back): the program wrote them read-only, so one that no longer
+// holds what it wrote holds the user's work, even when the editor that saved
+// it made it read-only again. Such a copy is asked about as View asks about
+// it, or kept; the others are wiped.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/work_files/changed_viewing_copies.h"

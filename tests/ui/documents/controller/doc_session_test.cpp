@@ -423,8 +423,9 @@ TEST(DocSessionRestore, ReadOnlyCopies)
         const QString path = f.WorkFolder() + "view.txt";
         WriteBytes(path, "read-only copy");
         ASSERT_TRUE(SetFileReadOnly(path.toStdString(), true));
+        f.checker.CompareChecksums();
         f.KnowDocument(7, "view.txt", false);
-        f.doc.GetStateObject().AddWork(7, 1, false, path.toStdString(), {});
+        f.doc.GetStateObject().AddWork(7, 1, false, path.toStdString(), ChecksumsOf("read-only copy"));
         c.meanwhile(f, path);
         if (c.message != nullptr)
             f.harness.prompter.Answer(PromptAnswer::Ok);

@@ -1,5 +1,7 @@
 // A viewing copy that a command or an event lets go: the program wrote it
-// read-only, so a copy the user made writable and changed holds their work.
+// read-only, so a copy that no longer holds what it wrote holds the user's
+// work, whether still writable or read-only again (an editor may lift the
+// mark to save and put it back).
 // Mark for deletion, Restore, the login (its document deleted by someone
 // else meanwhile), the user's own deletion and a roll-back ask about it
 // first, and one kept stays where it is as a file of the user's own. A
@@ -61,6 +63,11 @@ enum class Copy {
     ReadOnly, // as the program wrote it
     Writable, // made writable, content untouched
     Edited,   // made writable and changed
+    // Changed and read-only again, as an editor that lifts the mark to save
+    // and puts it back leaves it.
+    EditedReadOnly,
+    // Deleted by the user: nothing to read or keep.
+    Gone,
 };
 
 struct Case
@@ -83,6 +90,7 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
     const Case cases[] = {
         {"mark, read-only copy", Command::Mark, Copy::ReadOnly, {}, false, true, true},
         {"mark, writable but untouched", Command::Mark, Copy::Writable, {}, false, true, true},
+        {"mark, the copy gone: nothing to ask", Command::Mark, Copy::Gone, {}, false, false, true},
         {"mark, edited, Yes wipes it", Command::Mark, Copy::Edited, PromptAnswer::Yes, false, true, true},
         {"mark, edited, No keeps it", Command::Mark, Copy::Edited, PromptAnswer::No, false, false, true},
         {"mark, edited, Cancel ends the command", Command::Mark, Copy::Edited, PromptAnswer::Cancel, false,
@@ -134,6 +142,30 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
          true,
          false},
         {"start refused, edited: kept", Command::StartRefused, Copy::Edited, {}, false, false, false},
+        {"mark, edited and read-only again, No keeps it", Command::Mark, Copy::EditedReadOnly,
+         PromptAnswer::No, false, false, true},
+        {"restore, edited and read-only again, No keeps it", Command::Restore, Copy::EditedReadOnly,
+         PromptAnswer::No, false, false, true},
+        {"login, edited and read-only again, No keeps it", Command::Login, Copy::EditedReadOnly,
+         PromptAnswer::No, false, false, true},
+        {"deleted by bob, edited and read-only again: kept",
+         Command::Deleted,
+         Copy::EditedReadOnly,
+         {},
+         false,
+         false,
+         true},
+        {"deleted here, edited and read-only again, Yes wipes it", Command::DeletedHere, Copy::EditedReadOnly,
+         PromptAnswer::Yes, false, true, true},
+        {"rolled back, edited and read-only again, No keeps it", Command::RolledBack, Copy::EditedReadOnly,
+         PromptAnswer::No, false, false, true},
+        {"start refused, edited and read-only again: kept",
+         Command::StartRefused,
+         Copy::EditedReadOnly,
+         {},
+         false,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,8 +173,10 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
         ASSERT_TRUE(f.Begin());
         f.central->GetUserOptions().SetItem(&COptions::StoredItems::confirm_document_deletion, false);
         const QString path = f.WorkFolder() + "Copy.odt";
-        WriteBytes(path, c.copy == Copy::Edited ? QByteArray("my changes") : kWritten);
-        if (c.copy == Copy::ReadOnly)
+        const bool edited = c.copy == Copy::Edited || c.copy == Copy::EditedReadOnly;
+        if (c.copy != Copy::Gone)
+            WriteBytes(path, edited ? QByteArray("my changes") : kWritten);
+        if (c.copy == Copy::ReadOnly || c.copy == Copy::EditedReadOnly)
             ASSERT_TRUE(SetFileReadOnly(path.toStdString(), true));
         f.doc.GetStateObject().AddWork(2, 2, false, path.toStdString(), {2});
         int checks = 0;
@@ -224,7 +258,9 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
         }
 
         EXPECT_EQ(done, c.done);
-        EXPECT_EQ(checks, c.copy == Copy::ReadOnly ? 0 : 1);
+        // Read-only or not, every copy present is compared with what was
+        // written.
+        EXPECT_EQ(checks, c.copy == Copy::Gone ? 0 : 1);
         // One row's missing question must not hide the rows after it.
         if (c.answer && f.harness.prompter.asked().size() != 1u) {
             ADD_FAILURE() << "asked " << f.harness.prompter.asked().size() << " questions, not one";
@@ -250,7 +286,9 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
             EXPECT_TRUE(f.harness.prompter.asked().empty());
         }
         EXPECT_EQ(f.Wiped(path), c.wiped);
-        if (!c.wiped) {
+        // The user's changes stay where they are.
+        const bool kept = !c.wiped && c.copy != Copy::Gone;
+        if (kept) {
             EXPECT_EQ(ReadBytes(path), "my changes");
         }
         // Kept or wiped, the copy is no longer the document's; a command
@@ -272,11 +310,11 @@ TEST(ViewingCopyRelease, AChangedCopyIsAskedAboutTheOthersAreWiped)
         // so in the log).
         const std::vector<QStringList>& details = f.harness.frame.status_details;
         const bool told = std::find(details.begin(), details.end(), QStringList{path}) != details.end();
-        EXPECT_EQ(told, c.command == Command::Deleted && !c.wiped);
+        EXPECT_EQ(told, c.command == Command::Deleted && kept);
         EXPECT_EQ(f.StatusShown("bob deleted a document whose viewing copy you changed: the copy stays "
                                 "where it is, as a file of your own"),
                   told);
-        if (c.done && !c.wiped) {
+        if (c.done && kept) {
             // The detection of new work files offers the kept copy as the
             // user's own file (the menu command: the prompt is cancelled).
             EXPECT_FALSE(f.doc.DetectNewWorkFiles(false, true));
