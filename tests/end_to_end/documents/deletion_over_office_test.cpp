@@ -5,6 +5,8 @@
 // a removed local copy comes back with a download.
 #include "documents_over_office.h"
 
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
+#include "support/ui/content_checksums.h"
 #include "ui/components/session_ports/user_options.h"
 #include "ui/documents/model/document_private_data.h"
 
@@ -49,7 +51,7 @@ TEST_F(DeletionOverOffice, AManagersDeleteTakesTheDocumentFromEveryoneWithItsRea
     ASSERT_NE(d, 0);
     std::unique_ptr<UserWindow> alice = OpenWindow("alice");
     ASSERT_EQ(FindDocument(*alice, "D.txt"), d);
-    // Alice holds a read-only copy of D.
+    // Alice holds a read-only copy of D, as the program writes it.
     const QString copy = WorkFolder("alice") + QStringLiteral("Projects/D.txt");
     ASSERT_TRUE(QDir().mkpath(WorkFolder("alice") + QStringLiteral("Projects")));
     {
@@ -57,7 +59,9 @@ TEST_F(DeletionOverOffice, AManagersDeleteTakesTheDocumentFromEveryoneWithItsRea
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("read-only copy");
     }
-    alice->documents().GetStateObject().AddWork(d, 1, false, copy.toStdString(), {1});
+    ASSERT_TRUE(SetFileReadOnly(copy.toStdString(), true));
+    alice->documents().GetStateObject().AddWork(d, 1, false, copy.toStdString(),
+                                                ChecksumsOf("read-only copy"));
 
     // The first Delete only marks D, for bob alone.
     bob->wiring().Central().GetUserOptions().SetItem(&COptions::StoredItems::confirm_document_deletion,

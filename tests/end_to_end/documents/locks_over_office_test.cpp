@@ -9,6 +9,7 @@
 
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
+#include "support/ui/content_checksums.h"
 #include "ui/documents/locks/lock_requests.h"
 #include "ui/documents/model/document_version_metadata.h"
 
@@ -353,7 +354,8 @@ TEST_F(LocksOverOffice, ADocumentWhoseFirstUploadWasCutGoesWithItsLock)
         file.write("bob's copy of G");
     }
     ASSERT_TRUE(SetFileReadOnly(copy.toStdString(), true));
-    bob->documents().GetStateObject().AddWork(g, 0, false, copy.toStdString(), {});
+    bob->documents().GetStateObject().AddWork(g, 0, false, copy.toStdString(),
+                                              ChecksumsOf("bob's copy of G"));
 
     ModalAnswers answers(std::map<QString, QString>{{"Vellumcrest - Override Lock Confirm", "Yes"}});
     alice->prompter.Answer(PromptAnswer::Ok);

@@ -1,7 +1,8 @@
 // Completed version changes of documents: a created version registers the
 // upload that fills it, a roll-back replaces the read-only working copy by
-// the rolled-back version (or, when a check-in dropped an unfinished
-// version, checks the work file in), anything else refreshes the rows.
+// the rolled-back version unless the user changed it and keeps it (or, when
+// a check-in dropped an unfinished version, checks the work file in),
+// anything else refreshes the rows.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/transfers/shared_checksum_list.h"
@@ -70,10 +71,17 @@ void CDocInterface::RollBackWorkFile(std::int64_t id)
     const QString reason = QStringLiteral("It must be closed in order to update the file on disk.");
     const QString shown = QString::fromStdString(path);
     const bool free = CanOpenFile(kOpenExclusive, shown, &reason, nullptr);
-    state.RemoveWork(id);
-    if (!free)
+    if (!free) {
+        state.RemoveWork(id);
         return;
-    ports_.folders.DeleteFilesSecurely(QStringList{shown}, false);
+    }
+    // The user asked for the roll-back, so a copy they changed is asked
+    // about; one kept is their own file now, and no fresh copy takes its
+    // place.
+    QStringList wipe;
+    if (!ReleaseViewingCopies({id}, {shown}, ChangedViewingCopy::Ask, wipe) || wipe.isEmpty())
+        return;
+    ports_.folders.DeleteFilesSecurely(wipe, false);
     // A fresh read-only copy of the version the document now stands on.
     WorkWithDocuments({id}, nullptr);
 }

@@ -990,18 +990,30 @@ private:
     // is a document's work or upload source and never to be wiped for a
     // new one.
     bool IsWorkOrUploadPath(const QString& path) const;
+    // What becomes of a viewing copy the user changed when it is let go.
+    enum class ChangedViewingCopy {
+        // Asked about with Yes, No and Cancel; Cancel, or stopping the
+        // change check, calls the command off.
+        AskOrCancel,
+        // Asked about with Yes and No: what let it go is done already.
+        Ask,
+        // Kept without a question (the user did not ask for the change
+        // that lets it go); stopping the change check keeps every copy.
+        Keep,
+    };
     // The viewing copies (work files of documents not checked out, their
-    // entries still in the state) that a command lets go: their entries are
-    // forgotten and the files to wipe are returned in wipe. A copy the user
-    // made writable and changed since it was written is asked about first
-    // ("changed on disk", naming the file): Yes wipes it, No keeps it where
-    // it is as a file of the user's own. Copies still read-only, or writable
-    // but unchanged, are wiped as before. False, with nothing forgotten and
-    // wipe empty, when the user cancelled (Cancel is offered, and stopping
-    // the change check counts, only with allow_cancel) or the session ended
-    // under the check or a question.
+    // entries still in the state) that a command or an event lets go: their
+    // entries are forgotten and the files to wipe are returned in wipe. A
+    // copy that no longer matches what the program wrote (writable, or
+    // read-only again after an editor saved it) is asked about first
+    // ("changed on disk", naming the file) or kept, as changed_copy says:
+    // Yes wipes it, No or Keep leaves it where it is as a file of the user's
+    // own, named in kept when given. Copies as the program wrote them are
+    // wiped as before. False, with nothing forgotten and wipe empty, when
+    // the user cancelled or the session ended under the check or a question.
     bool ReleaseViewingCopies(const std::vector<std::int64_t>& ids, const QStringList& paths,
-                              bool allow_cancel, QStringList& wipe);
+                              ChangedViewingCopy changed_copy, QStringList& wipe,
+                              QStringList* kept = nullptr);
     // The files below the work folder (ending in "/") that belong to no
     // document; a viewing copy the user made writable stops being its
     // document's.
@@ -1173,8 +1185,10 @@ private:
     void FillFromScratch(int& changed, int& deleted);
     // The state and the work files the last session end stored.
     bool LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialized_object>& loaded);
-    // After the restored state could not be stored: the restored read-only copies go.
-    void WipeRestoredCopies(const CDocState& state);
+    // After the restored state could not be stored: the restored read-only
+    // copies go, but for those the user changed, which stay where they are
+    // as files of the user's own and are returned.
+    QStringList WipeRestoredCopies(const CDocState& state);
     // The parts of the restoration.
     bool RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids);
     bool RestoreCheckedOutCopies(std::vector<std::int64_t>& changed_ids);

@@ -5,6 +5,7 @@
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/storage/compound/vellumcrest_compound_output.h"
 #include "ui/documents/controller/doc_interface.h"
+#include "ui/documents/work_files/changed_viewing_copies.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/dialogs/delay_timer.h"
 #include "ui/shell/dialogs/local_state_dialog.h"
@@ -26,6 +27,9 @@ const QString kStateNotStored =
     QStringLiteral("The session ended: the documents' state could not be stored.\n\nThe read-only copies "
                    "restored from your last session have been deleted securely. The documents you have "
                    "checked out stay in your work folder.");
+// Added to it when viewing copies the user changed were kept.
+const QString kChangedCopiesKept = QStringLiteral("\n\nThe read-only copies you changed stay where they "
+                                                  "are, as files of your own:\n\n%1");
 
 DocumentPaneView& NoPaneView()
 {
@@ -138,25 +142,39 @@ bool CDocInterface::LoadStateWithWorkFiles(std::unique_ptr<vellumcrest_serialize
     return dialog.result();
 }
 
-void CDocInterface::WipeRestoredCopies(const CDocState& state)
+QStringList CDocInterface::WipeRestoredCopies(const CDocState& state)
 {
     // The restore took the files out of the encrypted store and no state of
     // a session names them now. A read-only copy comes again from the
     // office; a checked-out one may hold changes found nowhere else, so it
-    // stays where the stored state expects it at the next start.
+    // stays where the stored state expects it at the next start. A viewing
+    // copy the user changed holds their work too: it stays where it is, as
+    // a file of the user's own.
     std::vector<std::int64_t> ids;
     std::vector<std::string> paths;
     state.GetWorkFiles(false, ids, &paths);
+    std::vector<std::int64_t> present_ids;
     QStringList present;
-    for (const std::string& path : paths) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
         struct stat status
         {
         };
-        if (::lstat(path.c_str(), &status) == 0)
-            present.append(QString::fromStdString(path));
+        if (::lstat(paths[i].c_str(), &status) == 0) {
+            present_ids.push_back(ids[i]);
+            present.append(QString::fromStdString(paths[i]));
+        }
     }
-    if (!present.isEmpty())
-        ports_.folders.DeleteFilesSecurely(present, false);
+    // A check stopped keeps every copy.
+    bool cancelled = false;
+    const std::vector<bool> changed =
+        vc::documents::FindChangedViewingCopies(state, present_ids, present, cancelled);
+    QStringList wipe;
+    QStringList kept;
+    for (qsizetype k = 0; k < present.size(); ++k)
+        (changed[static_cast<std::size_t>(k)] ? kept : wipe).append(present[k]);
+    if (!wipe.isEmpty())
+        ports_.folders.DeleteFilesSecurely(wipe, false);
+    return kept;
 }
 
 bool CDocInterface::Start(const vc::shell::LoginSummary& login)
@@ -192,8 +210,11 @@ bool CDocInterface::Start(const vc::shell::LoginSummary& login)
     // replaces the stored one (and its secured files) at once.
     if (!null_key && !ports_.engine.store_local_persistent_state(CDocState::kStateKind, *state)) {
         LogMessage("CDocInterface::Start: state object storage failed; the session does not start");
-        WipeRestoredCopies(*state);
-        Ask(kStateNotStored, PromptIcon::Error, PromptButtons::Ok);
+        const QStringList kept = WipeRestoredCopies(*state);
+        QString text = kStateNotStored;
+        if (!kept.isEmpty())
+            text += kChangedCopiesKept.arg(kept.join(QLatin1Char('\n')));
+        Ask(text, PromptIcon::Error, PromptButtons::Ok);
         return false;
     }
     owned_state_ = std::move(state);

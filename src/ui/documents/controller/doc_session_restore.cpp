@@ -1,9 +1,9 @@
 // The restoration of what the last session left unfinished: read-only
 // copies brought in line with their documents (renamed, or wiped when the
 // document went or was checked out meanwhile, after a question when the user
-// made one writable and changed it), checked-out copies whose
-// lock was lost, and the uploads, batch imports, copy jobs and downloads
-// the user may resume. After every question the session must still be up.
+// changed one), checked-out copies whose lock was lost, and the uploads,
+// batch imports, copy jobs and downloads the user may resume. After every
+// question the session must still be up.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "engine/foundation/diagnostics/vellumcrest_trace_log.h"
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
@@ -160,10 +160,10 @@ bool CDocInterface::RestoreReadOnlyCopies(std::vector<std::int64_t>& changed_ids
     removals.reset();
     if (doomed_ids.empty())
         return true;
-    // A copy the user made writable and changed (of a document someone
-    // deleted meanwhile, say) is theirs to keep or drop.
+    // A copy the user changed (of a document someone deleted meanwhile,
+    // say) is theirs to keep or drop.
     QStringList wipe;
-    if (!ReleaseViewingCopies(doomed_ids, doomed, false, wipe))
+    if (!ReleaseViewingCopies(doomed_ids, doomed, ChangedViewingCopy::Ask, wipe))
         return false;
     if (!wipe.isEmpty())
         ports_.folders.DeleteFilesSecurely(wipe, false);

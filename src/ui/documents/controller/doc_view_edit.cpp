@@ -22,8 +22,6 @@
 #include "ui/shell/ports/main_frame_port.h"
 #include "ui/shell/secure_delete/rename_no_replace.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -119,15 +117,6 @@ constexpr std::array<const char*, 40> kNeverTrustedExtensions = {
     "exe", "com", "vbs", "pps", "bat", "pif", "js",  "shs", "scr", "chm", "dll", "hta", "bas", "lnk",
     "isn", "ade", "adp", "cmd", "cpl", "crt", "hlp", "inf", "ins", "isp", "jse", "mdb", "mde", "msc",
     "msi", "msp", "mst", "pcd", "reg", "sct", "url", "vb",  "vbe", "wsc", "wsf", "wsh"};
-
-// Writable on this system: the owner may write.
-bool IsOwnerWritable(const std::string& path)
-{
-    struct stat status
-    {
-    };
-    return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) != 0;
-}
 
 QStringList FolderNamesOfDocument(const VellumcrestDocument& document)
 {
@@ -458,34 +447,33 @@ CDocInterface::ViewEditRun::Next CDocInterface::ViewEditRun::ChooseViewFile()
     if (!doc_.CanOpenFile(kOpenRead, path_, &reason, &cancelled, doc_.ports_.dialog_parent))
         return Next::End;
 
+    // The copy may hold the user's changes, read-only or not (an editor may
+    // lift the mark to save and put it back): it is compared with what was
+    // written.
     bool keep_changed = false;
-    if (IsOwnerWritable(file)) {
-        // The user made the copy writable: it may hold their changes.
-        const bool changed = state.IsWorkFileChanged(id_, cancelled);
-        if (cancelled || !doc_.IsSessionUp())
+    const bool changed = state.IsWorkFileChanged(id_, cancelled);
+    if (cancelled || !doc_.IsSessionUp())
+        return Next::End;
+    if (!changed) {
+        if (!SetFileReadOnly(file, true))
+            LogMessageFormat("CDocInterface::ViewDocument: the work file could not be made read-only - %s",
+                             file.c_str());
+    } else {
+        switch (Ask(kChangedOnDisk, PromptIcon::Warning, PromptButtons::YesNoCancel)) {
+        case PromptAnswer::Yes:
+            doc_.ports_.folders.DeleteFilesSecurely({path_}, false);
+            state.RemoveWork(id_);
+            doc_.DisplayDocument(id_);
+            write_ = true;
+            return Next::GoOn;
+        case PromptAnswer::No:
+            keep_changed = true;
+            break;
+        default:
             return Next::End;
-        if (!changed) {
-            if (!SetFileReadOnly(file, true))
-                LogMessageFormat(
-                    "CDocInterface::ViewDocument: the work file could not be made read-only - %s",
-                    file.c_str());
-        } else {
-            switch (Ask(kChangedOnDisk, PromptIcon::Warning, PromptButtons::YesNoCancel)) {
-            case PromptAnswer::Yes:
-                doc_.ports_.folders.DeleteFilesSecurely({path_}, false);
-                state.RemoveWork(id_);
-                doc_.DisplayDocument(id_);
-                write_ = true;
-                return Next::GoOn;
-            case PromptAnswer::No:
-                keep_changed = true;
-                break;
-            default:
-                return Next::End;
-            }
-            if (!doc_.IsSessionUp())
-                return Next::End;
         }
+        if (!doc_.IsSessionUp())
+            return Next::End;
     }
     if (keep_changed || stored_version == info_.get_last_complete_version_id())
         return MoveToWorkingName();

@@ -105,7 +105,7 @@ bool CDocInterface::SetHiddenStatus(bool hidden, const std::vector<std::int64_t>
         // before anything is wiped or queued. A copy kept is the user's own
         // file now, no longer the document's.
         QStringList wipe;
-        if (!ReleaseViewingCopies(wiped_ids, wiped_files, true, wipe))
+        if (!ReleaseViewingCopies(wiped_ids, wiped_files, ChangedViewingCopy::AskOrCancel, wipe))
             return false;
         if (!wipe.isEmpty())
             ports_.folders.DeleteFilesSecurely(wipe, false);

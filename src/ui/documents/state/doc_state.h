@@ -285,6 +285,11 @@ public:
     bool IsWorkFileChanged(std::int64_t object_id, bool& cancelled);
     void CheckWorkFilesChanged(const std::vector<std::int64_t>& object_ids, std::vector<bool>& changed,
                                bool& cancelled, std::vector<bool>* delta_candidates = nullptr);
+    // As CheckWorkFilesChanged, but a file found changed is not recorded as
+    // such: the state stays as it is (and is not stored again), as a state
+    // about to be dropped needs.
+    void FindChangedWorkFiles(const std::vector<std::int64_t>& object_ids, std::vector<bool>& changed,
+                              bool& cancelled) const;
 
     // --- upload records ---
     void AddUpload(std::int64_t object_id, std::uint32_t version, const std::string& source_file,
@@ -376,6 +381,13 @@ private:
     CopyJobState& CopyJob(std::int64_t id, const char* function) const;
     std::string Tokenize(const std::string& path) const;
     std::string Expanded(const std::string& stored) const;
+    // The change check of CheckWorkFilesChanged without its record; judged:
+    // the positions of the files the checker read and judged. False when
+    // the check did not complete (killed, stopped or failed): the flags of
+    // the entries present then say changed.
+    bool RunWorkFileCheck(const std::vector<std::int64_t>& object_ids, std::vector<bool>& changed,
+                          bool& cancelled, std::vector<bool>* delta_candidates,
+                          std::vector<std::size_t>& judged) const;
     enum class SessionFolder { Temp, Work };
     std::string Folder(SessionFolder folder) const;
     void RemoveWorks(const std::vector<std::int64_t>& object_ids);

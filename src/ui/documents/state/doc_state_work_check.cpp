@@ -47,12 +47,14 @@ vc::platform::File OpenForCheck(const std::string& path)
 
 } // namespace
 
-void CDocState::CheckWorkFilesChanged(const std::vector<std::int64_t>& object_ids, std::vector<bool>& changed,
-                                      bool& cancelled, std::vector<bool>* delta_candidates)
+bool CDocState::RunWorkFileCheck(const std::vector<std::int64_t>& object_ids, std::vector<bool>& changed,
+                                 bool& cancelled, std::vector<bool>* delta_candidates,
+                                 std::vector<std::size_t>& judged) const
 {
     if (checker_ == nullptr)
         VC_FATAL("CDocState::CheckWorkFilesChanged");
     changed.clear();
+    judged.clear();
     if (delta_candidates != nullptr)
         delta_candidates->clear();
 
@@ -90,26 +92,38 @@ void CDocState::CheckWorkFilesChanged(const std::vector<std::int64_t>& object_id
     const int result = checker_->CheckWorkFiles(to_check, delta_candidates != nullptr, outcome);
     open_files.clear();
     if (result == vc::documents::WorkFileChecker::kKilled)
-        return;
+        return false;
 
     cancelled = outcome.cancelled;
     if (!outcome.completed || outcome.cancelled)
-        return;
+        return false;
     if (outcome.changed.size() != to_check.size())
         VC_FATAL("CChecksumDialog::GetChanged");
     if (delta_candidates != nullptr && outcome.delta_candidates.size() != to_check.size())
         VC_FATAL("CChecksumDialog::GetDeltaCandidate");
 
-    bool emptied = false;
     for (std::size_t k = 0; k < to_check.size(); ++k) {
         const std::size_t position = positions[k];
         changed[position] = outcome.changed[k];
         if (delta_candidates != nullptr)
             (*delta_candidates)[position] = outcome.delta_candidates[k];
-        if (!outcome.changed[k])
+    }
+    judged = std::move(positions);
+    return true;
+}
+
+void CDocState::CheckWorkFilesChanged(const std::vector<std::int64_t>& object_ids, std::vector<bool>& changed,
+                                      bool& cancelled, std::vector<bool>* delta_candidates)
+{
+    std::vector<std::size_t> judged;
+    if (!RunWorkFileCheck(object_ids, changed, cancelled, delta_candidates, judged))
+        return;
+    bool emptied = false;
+    for (const std::size_t position : judged) {
+        if (!changed[position])
             continue;
         // The modal check ran the event loop: the record may have gone meanwhile.
-        if (DocStateInfo* work = works_.Find(to_check[k].object_id);
+        if (DocStateInfo* work = works_.Find(object_ids[position]);
             work != nullptr && !work->checksums.empty()) {
             // From now on the file counts as changed without reading it.
             work->checksums.clear();
@@ -118,6 +132,13 @@ void CDocState::CheckWorkFilesChanged(const std::vector<std::int64_t>& object_id
     }
     if (emptied)
         Store();
+}
+
+void CDocState::FindChangedWorkFiles(const std::vector<std::int64_t>& object_ids, std::vector<bool>& changed,
+                                     bool& cancelled) const
+{
+    std::vector<std::size_t> judged;
+    RunWorkFileCheck(object_ids, changed, cancelled, nullptr, judged);
 }
 
 bool CDocState::IsWorkFileChanged(std::int64_t object_id, bool& cancelled)

@@ -4,6 +4,7 @@
 // what it is given), a scripted document dialogs port, and the programs the
 // controller starts recorded.
 #include "../../shell/central/central_fixture.h"
+#include "engine/foundation/utilities/vellumcrest_file_checksum.h"
 #include "recording_document_mail.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/shell/process_recorder.h"
@@ -473,6 +474,24 @@ public:
                        vc::documents::WorkFileCheckOutcome& outcome) override
     {
         return check ? check(files, test_delta, outcome) : kKilled;
+    }
+    // From now on each file is compared with its list as the checksum
+    // dialog compares it.
+    void CompareChecksums()
+    {
+        check = [](const std::vector<vc::documents::WorkFileToCheck>& files, bool,
+                   vc::documents::WorkFileCheckOutcome& outcome) {
+            const std::atomic<bool> never{false};
+            outcome.completed = true;
+            for (const vc::documents::WorkFileToCheck& file : files) {
+                std::vector<std::uint32_t> list = file.checksums;
+                bool mismatch = false;
+                outcome.completed =
+                    file_checksum(file.descriptor, list, true, nullptr, never, mismatch) && outcome.completed;
+                outcome.changed.push_back(mismatch);
+            }
+            return kRan;
+        };
     }
     std::function<int(const std::vector<vc::documents::WorkFileToCheck>&, bool,
                       vc::documents::WorkFileCheckOutcome&)>

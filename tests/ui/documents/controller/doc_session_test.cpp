@@ -6,6 +6,7 @@
 
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "support/file_holder.h"
+#include "support/ui/content_checksums.h"
 #include "ui/shell/actions/action.h"
 #include "ui/shell/actions/action_pump.h"
 #include "ui/shell/dialogs/local_state_dialog.h"
@@ -122,11 +123,14 @@ TEST(DocSessionStart, AStoreRefusedAfterTheRestoreTellsTheUserAndWipesTheReadOnl
     const QString edited = f.WorkFolder() + "edited.doc";
     const QString viewed = f.WorkFolder() + "Team/viewed.doc";
     WriteBytes(edited, "checked out, changed");
+    // The viewing copy as the program wrote it: read-only, its list recorded.
     WriteBytes(viewed, "read only");
+    ASSERT_TRUE(SetFileReadOnly(viewed.toStdString(), true));
+    f.checker.CompareChecksums();
     f.KnowDocument(1, "edited.doc", true);
     f.KnowDocument(2, "viewed.doc", false, {"Team"});
     f.doc.GetStateObject().AddWork(1, 4, true, edited.toStdString(), {});
-    f.doc.GetStateObject().AddWork(2, 2, false, viewed.toStdString(), {});
+    f.doc.GetStateObject().AddWork(2, 2, false, viewed.toStdString(), ChecksumsOf("read only"));
     // A lost connection stores both copies with the state.
     f.doc.SessionStateInit(true);
     ASSERT_TRUE(f.local_state.has_stream);
@@ -423,8 +427,9 @@ TEST(DocSessionRestore, ReadOnlyCopies)
         const QString path = f.WorkFolder() + "view.txt";
         WriteBytes(path, "read-only copy");
         ASSERT_TRUE(SetFileReadOnly(path.toStdString(), true));
+        f.checker.CompareChecksums();
         f.KnowDocument(7, "view.txt", false);
-        f.doc.GetStateObject().AddWork(7, 1, false, path.toStdString(), {});
+        f.doc.GetStateObject().AddWork(7, 1, false, path.toStdString(), ChecksumsOf("read-only copy"));
         c.meanwhile(f, path);
         if (c.message != nullptr)
             f.harness.prompter.Answer(PromptAnswer::Ok);

@@ -269,6 +269,24 @@ TEST(ViewDocument, EachStateEndsAsItShould)
              EXPECT_EQ(ReadBytes(f.WorkingName()), "my notes");
              EXPECT_EQ(f.Opened(), std::vector<QString>{f.WorkingName()});
          }},
+        {"a copy changed and read-only again, No: the changed file opens",
+         false,
+         [](F& f) {
+             f.Know(1);
+             f.WorkFile(1, f.WorkingName(), 1, true);
+             // Saved by an editor that lifts the read-only mark and puts it back.
+             WriteBytes(f.WorkingName(), "my notes");
+             ASSERT_TRUE(SetFileReadOnly(f.WorkingName().toStdString(), true));
+             f.changed_ids = {1};
+         },
+         {PromptAnswer::No},
+         {kChangedQuestion},
+         [](F& f) {
+             EXPECT_TRUE(f.requests.empty());
+             EXPECT_FALSE(f.Wiped(f.WorkingName()));
+             EXPECT_EQ(ReadBytes(f.WorkingName()), "my notes");
+             EXPECT_EQ(f.Opened(), std::vector<QString>{f.WorkingName()});
+         }},
         {"a changed copy, Cancel: nothing",
          false,
          [](F& f) {

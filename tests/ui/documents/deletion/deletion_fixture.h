@@ -1,11 +1,13 @@
 #pragma once
 // Remove Local Copy, Delete, Restore and Empty Deleted on the shell harness:
 // documents whose hidden mark, locks, transfers, stored contents and delete
-// right the test sets, a Deleted filter in a real filter tree, and the
+// right the test sets, a Deleted filter in a real filter tree, work files
+// with their checksum lists and a change check that compares them, and the
 // requests the commands queued.
 #include "../../shell/filter_tree/filter_tree_fixture.h"
 #include "../commands/commands_fixture.h"
 #include "engine/foundation/utilities/vellumcrest_utilities_files.h"
+#include "support/ui/content_checksums.h"
 #include "ui/documents/model/document_private_data.h"
 #include "ui/documents/model/document_private_data_changes.h"
 #include "ui/documents/prompts/prompt_results.h"
@@ -65,6 +67,7 @@ public:
             return true;
         };
         filter_tree = &tree.view;
+        checker.CompareChecksums();
     }
     ~DeletionFixture()
     {
@@ -89,7 +92,7 @@ public:
         WriteBytes(path, content);
         if (!checked_out)
             SetFileReadOnly(path.toStdString(), true);
-        doc.GetStateObject().AddWork(id, 2, checked_out, path.toStdString(), {2});
+        doc.GetStateObject().AddWork(id, 2, checked_out, path.toStdString(), ChecksumsOf(content));
         return path;
     }
     const VellumcrestDocumentPrivateDataChanges* QueuedChange(std::size_t record, std::size_t index)
