@@ -11,6 +11,7 @@
 #include "ui/documents/controller/doc_interface.h"
 #include "ui/documents/controller/doc_row_removal_scope.h"
 #include "ui/documents/transfers/chunk_bytes.h"
+#include "ui/documents/work_files/changed_viewing_copies.h"
 #include "ui/security/office_options.h"
 #include "ui/shell/central/central_interface.h"
 #include "ui/shell/dialogs/delay_timer.h"
@@ -213,7 +214,11 @@ void CDocInterface::SessionStateInit(bool connection_lost)
     Candidates candidates = OpenCandidates(paths);
 
     if (!connection_lost) {
-        // Read-only copies can be had again from the server: wiped, not stored.
+        // Viewing copies can be had again from the server: wiped, not
+        // stored. One that no longer holds what the program wrote (an
+        // editor may have saved it and made it read-only again) holds the
+        // user's work: it is stored with the other files of the user's, no
+        // longer its document's.
         std::vector<std::int64_t> ids;
         std::vector<std::string> names;
         state_->GetWorkFiles(false, ids, &names);
@@ -221,16 +226,30 @@ void CDocInterface::SessionStateInit(bool connection_lost)
         for (std::size_t i = 0; i < ids.size(); ++i)
             read_only.emplace(names[i], ids[i]);
         std::vector<std::int64_t> matched;
+        QStringList matched_paths;
+        std::vector<std::size_t> positions;
         for (std::size_t i = candidates.paths.size(); i-- > 0;) {
             const auto found = read_only.find(candidates.paths[i]);
             if (found == read_only.end())
                 continue;
             matched.push_back(found->second);
-            wipe_list_.append(QString::fromStdString(candidates.paths[i]));
-            candidates.Drop(i);
+            matched_paths.append(QString::fromStdString(candidates.paths[i]));
+            positions.push_back(i);
         }
-        if (!matched.empty())
+        if (!matched.empty()) {
+            // A check the user stopped leaves every copy changed: stored, never wiped unread.
+            bool cancelled = false;
+            const std::vector<bool> changed =
+                vc::documents::FindChangedViewingCopies(*state_, matched, matched_paths, cancelled);
+            // positions run from the last candidate to the first, so each drop leaves the rest in place.
+            for (std::size_t k = 0; k < positions.size(); ++k) {
+                if (changed[k])
+                    continue;
+                wipe_list_.append(matched_paths[static_cast<qsizetype>(k)]);
+                candidates.Drop(positions[k]);
+            }
             state_->RemoveWork(matched);
+        }
     }
     // Without a session the engine cannot tell a vanished document from an
     // unanswered question: the entries stay as they are.

@@ -239,17 +239,28 @@ TEST(DocSessionEnd, OrderlyStopStoresCheckedOutFilesAndWipesReadOnlyOnesLostConn
         const QString viewed = f.WorkFolder() + "Team/viewed.doc";
         const QByteArray content("\x01\x02 checked out \xff", 16);
         WriteBytes(edited, content);
+        // Viewing copies as the program wrote them: read-only, their lists
+        // recorded; the second one an editor saved and made read-only again.
+        const QString resaved = f.WorkFolder() + "Team/resaved.doc";
         WriteBytes(viewed, "read only");
+        WriteBytes(resaved, "the user's own edit");
+        for (const QString& copy : {viewed, resaved})
+            ASSERT_TRUE(SetFileReadOnly(copy.toStdString(), true));
+        f.checker.CompareChecksums();
         f.KnowDocument(1, "edited.doc", true);
         f.KnowDocument(2, "viewed.doc", false, {"Team"});
+        f.KnowDocument(3, "resaved.doc", false, {"Team"});
         f.doc.GetStateObject().AddWork(1, 4, true, edited.toStdString(), {});
-        f.doc.GetStateObject().AddWork(2, 2, false, viewed.toStdString(), {});
+        f.doc.GetStateObject().AddWork(2, 2, false, viewed.toStdString(), ChecksumsOf("read only"));
+        f.doc.GetStateObject().AddWork(3, 2, false, resaved.toStdString(), ChecksumsOf("as written"));
 
         f.doc.SessionStateInit(connection_lost);
         EXPECT_TRUE(f.harness.prompter.asked().empty());
         ASSERT_TRUE(f.local_state.has_stream);
         EXPECT_TRUE(f.doc.WipeList().contains(edited));
         EXPECT_TRUE(f.doc.WipeList().contains(viewed));
+        // Wiped only once it is stored, whatever the stop.
+        EXPECT_TRUE(f.doc.WipeList().contains(resaved));
         f.doc.ResetSession();
         EXPECT_TRUE(f.Wiped(edited));
         EXPECT_TRUE(f.Wiped(viewed));
@@ -257,13 +268,17 @@ TEST(DocSessionEnd, OrderlyStopStoresCheckedOutFilesAndWipesReadOnlyOnesLostConn
         ASSERT_NE(stored, nullptr);
         EXPECT_TRUE(stored->HasWork(1));
         EXPECT_EQ(stored->HasWork(2), connection_lost);
+        // An orderly stop lets the changed copy go from its document: a file of the user's.
+        EXPECT_EQ(stored->HasWork(3), connection_lost);
 
         // The wipe happened; the next start brings back what was stored.
         QFile::remove(edited);
         QFile::remove(viewed);
+        QFile::remove(resaved);
         ASSERT_TRUE(f.doc.Start({}));
         EXPECT_EQ(ReadBytes(edited), content);
         EXPECT_EQ(QFile::exists(viewed), connection_lost);
+        EXPECT_EQ(ReadBytes(resaved), QByteArray("the user's own edit"));
         EXPECT_TRUE(f.doc.GetStateObject().HasWork(1));
         std::vector<std::int64_t> changed;
         EXPECT_TRUE(f.doc.SessionStateRestore(changed));
@@ -632,13 +647,19 @@ TEST(DocSessionVanished, TheRowsOfDocumentsFoundGoneLeaveTheListTogether)
         DocSessionFixture f;
         ASSERT_TRUE(f.StartSession());
         ASSERT_TRUE(f.doc.Start({}));
+        f.checker.CompareChecksums();
         for (std::int64_t id = 1; id <= 5; ++id) {
             const std::string name = "copy" + std::to_string(id) + ".txt";
             const QString path = f.WorkFolder() + QString::fromStdString(name);
-            if (!c.checked_out)
+            // A viewing copy as the program wrote it: read-only, with its checksum list.
+            if (!c.checked_out) {
                 WriteBytes(path, "read-only copy");
+                ASSERT_TRUE(SetFileReadOnly(path.toStdString(), true));
+            }
             f.KnowDocument(id, name, c.checked_out);
-            f.doc.GetStateObject().AddWork(id, 1, c.checked_out, path.toStdString(), {});
+            f.doc.GetStateObject().AddWork(id, 1, c.checked_out, path.toStdString(),
+                                           c.checked_out ? std::vector<std::uint32_t>{}
+                                                         : ChecksumsOf("read-only copy"));
         }
         for (const std::int64_t id : gone)
             f.harness.engine.script.known_objects.erase(id);
