@@ -5,6 +5,9 @@
 //   reference   a plain QListWidget given the same lines directly, scrolled
 //               to the end and trimmed alike (above 1100 items the oldest
 //               101 go)
+//   one post    one text of N lines (a document name of many lines), and of
+//               4 N: the pane keeps its last 1100 lines, so the time grows
+//               with the text alone (a ratio of about 4)
 // Both lists are shown (offscreen), so scrolling and layout count. Goal: the
 // log pane within 2 times the reference. Figures in milliseconds, the best
 // of three runs.
@@ -85,6 +88,28 @@ double Reference(const std::vector<QString>& lines)
     return watch.milliseconds();
 }
 
+double OnePost(int lines)
+{
+    const QString text =
+        QStringLiteral("Document created by bob: ") + QStringLiteral("name line\n").repeated(lines);
+    vc::shell::CHostLogView view;
+    view.resize(800, 200);
+    view.show();
+    Stopwatch watch;
+    vc::shell::CHostLogView::PostLogLine(text, std::nullopt, &view);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return watch.milliseconds();
+}
+
+double BestOnePost(int lines)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int run_index = 0; run_index < kRuns; ++run_index)
+        best = std::min(best, OnePost(lines));
+    return best;
+}
+
 double Best(double (*run)(const std::vector<QString>&), const std::vector<QString>& lines)
 {
     double best = std::numeric_limits<double>::max();
@@ -112,5 +137,9 @@ int main(int argc, char** argv)
     std::printf("  one by one             %9.1f  (%.2f x reference)\n", one_by_one, one_by_one / reference);
     std::printf("  burst                  %9.1f  (%.2f x reference)\n", burst, burst / reference);
     std::printf("  goal: within 2 x reference\n");
+    const double one_post = BestOnePost(g_lines);
+    const double one_post_4n = BestOnePost(4 * g_lines);
+    std::printf("  one post, N and 4 N     %9.1f %9.1f  ratio %.2f (goal: about 4 or less)\n", one_post,
+                one_post_4n, one_post_4n / std::max(one_post, 0.001));
     return 0;
 }

@@ -99,6 +99,33 @@ TEST(ChatHeaderPane, ListsTheParticipantsInTheRecordsOrderWithNameAndStatus)
               "Trust Level:");
 }
 
+// A participant's full name and status are their own words, at whatever
+// length a modified client sets: shown within a label's bound at the opening
+// and on a change of status.
+TEST(ChatHeaderPane, AParticipantsLongNameAndStatusAreShownCutToTheBound)
+{
+    const std::string one_line(std::size_t{1} << 20, 'n');
+    std::string many_lines;
+    for (int line = 0; line < 100'000; ++line)
+        many_lines += "x\n";
+    PaneTestWindow window;
+    CHeaderPane header;
+    header.Initialize(ChatRecord(3, {"alice", "bob"}), {{"Alice Archer", "Online"}, {one_line, many_lines}},
+                      &window);
+    EXPECT_LE(header.RowText(1, 1).size(), kMaximumShownOutsideTextLength) << "full name at the opening";
+    EXPECT_TRUE(header.RowText(1, 1).startsWith(QStringLiteral("nnnn")));
+    EXPECT_LE(header.RowText(1, 2).size(), kMaximumShownOutsideTextLength) << "status at the opening";
+    EXPECT_EQ(header.RowImage(1), kPresenceOther);
+    EXPECT_EQ(header.RowText(0, 1), QStringLiteral("Alice Archer"));
+
+    header.UpdateUserStatus("bob", one_line);
+    EXPECT_LE(header.RowText(1, 2).size(), kMaximumShownOutsideTextLength) << "status after a change";
+    EXPECT_TRUE(header.RowText(1, 2).endsWith(QChar(0x2026)));
+    header.UpdateUserStatus("bob", "Busy");
+    EXPECT_EQ(header.RowText(1, 2), QStringLiteral("Busy"));
+    EXPECT_EQ(header.RowImage(1), kPresenceBusy);
+}
+
 TEST(ChatHeaderPane, StatusTextsGiveTheirImagesAndTypingTheOneAbove)
 {
     struct Case

@@ -8,6 +8,7 @@
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/images/image_strips.h"
 #include "ui/components/text/plain_tool_tip.h"
+#include "ui/components/text/shown_outside_text.h"
 
 #include <QBitmap>
 #include <QGridLayout>
@@ -117,8 +118,10 @@ void CHeaderPane::Initialize(const ChatStateInfo& record, const std::vector<Chat
         item->setText(0, Utf8(record.Participants[row].view()));
         if (!rows_by_name_.contains(item->text(0)))
             rows_by_name_.insert(item->text(0), static_cast<int>(row));
-        item->setText(1, Utf8(details[row].full_name));
-        item->setText(2, Utf8(details[row].status_text));
+        // The full name and the status are the participant's own words (the
+        // office keeps any status a client sets): shown cut to a label's bound.
+        item->setText(1, ShownOutsideTextFromUtf8(details[row].full_name));
+        item->setText(2, ShownOutsideTextFromUtf8(details[row].status_text));
         item->setToolTip(0, PlainToolTip(item->text(0)));
         SetRowImage(*item, PresenceImage(details[row].status_text, false));
     }
@@ -169,7 +172,7 @@ void CHeaderPane::UpdateUserStatus(std::string_view user_name, std::string_view 
     if (row == nullptr || row->data(0, kImageRole).toInt() == kPresenceLeft)
         return;
     SetRowImage(*row, PresenceImage(status_text, false));
-    row->setText(2, Utf8(status_text));
+    row->setText(2, ShownOutsideTextFromUtf8(status_text));
     RowChanged(*row);
 }
 

@@ -1,6 +1,8 @@
 #include "ui/components/notifier/taskbar_notifier.h"
 
 #include "engine/foundation/threading/vellumcrest_message_posting.h"
+#include "ui/components/notifier/notifier_text_fit.h"
+#include "ui/components/text/shown_outside_text.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -83,6 +85,7 @@ void CTaskbarNotifier::SetTextFont(const QString& face, int tenths_of_point, int
     base.setPointSizeF(tenths_of_point / 10.0);
     normal_font_ = StyledFont(base, normal_style);
     hover_font_ = StyledFont(base, hover_style);
+    ForgetFittedText();
     update();
 }
 
@@ -90,7 +93,10 @@ void CTaskbarNotifier::Show(const QString& text, std::uint32_t click_message, st
                             std::uintptr_t first, std::intptr_t second, unsigned appear_milliseconds,
                             unsigned wait_milliseconds, unsigned hide_milliseconds)
 {
-    text_ = text;
+    // An announcement carries other users' words (a document's name): kept
+    // and laid out as a label's text.
+    text_ = ShownOutsideText(text);
+    ForgetFittedText();
     click_message_ = click_message;
     close_message_ = close_message;
     first_ = first;
@@ -161,22 +167,17 @@ void CTaskbarNotifier::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, skin_);
     painter.setFont(hover_ ? hover_font_ : normal_font_);
     painter.setPen(hover_ ? hover_colour : normal_colour);
-    QRect needed = painter.fontMetrics().boundingRect(text_rect, Qt::AlignCenter | Qt::TextWordWrap, text_);
-    if (needed.height() <= text_rect.height()) {
-        painter.drawText(text_rect, Qt::AlignCenter | Qt::TextWordWrap, text_);
-        return;
-    }
-    // Too long: keep whole lines that fit and end the last with an ellipsis.
-    QString cut = text_;
-    while (!cut.isEmpty()) {
-        cut.chop(1);
-        const QString candidate = cut + QChar(0x2026);
-        needed = painter.fontMetrics().boundingRect(text_rect, Qt::AlignCenter | Qt::TextWordWrap, candidate);
-        if (needed.height() <= text_rect.height()) {
-            painter.drawText(text_rect, Qt::AlignCenter | Qt::TextWordWrap, candidate);
-            return;
-        }
-    }
+    // Drawn at every step of the slide: fitted once per font and box.
+    FittedText& fitted = fitted_[hover_ ? 1 : 0];
+    if (!fitted.valid || fitted.box != text_rect)
+        fitted = {FitNotifierText(painter.fontMetrics(), text_rect, text_), text_rect, true};
+    painter.drawText(text_rect, kNotifierTextFlags, fitted.text);
+}
+
+void CTaskbarNotifier::ForgetFittedText()
+{
+    for (FittedText& fitted : fitted_)
+        fitted.valid = false;
 }
 
 void CTaskbarNotifier::mouseMoveEvent(QMouseEvent* event)

@@ -1,8 +1,9 @@
 #pragma once
 // A small skinned window that slides out of the desktop panel to announce an
 // event, stays while the user looks at it and slides back. It is a topmost
-// frameless tool window shown without taking the focus; its text is centred
-// and word-wrapped with an ellipsis at the end, in the hover font and colour
+// frameless tool window shown without taking the focus; its text (kept as a
+// label keeps outside text, shown_outside_text.h) is centred and word-wrapped
+// with an ellipsis at the end (notifier_text_fit.h), in the hover font and colour
 // while the pointer is over it outside the close box. A click on the close
 // box hides it and posts the close message to the owner; a click elsewhere
 // posts the click message and leaves it shown. Both carry the two parameters
@@ -75,6 +76,15 @@ private:
     void ApplyBox();
     void SetHover(bool hover);
     void Post(std::uint32_t message);
+    void ForgetFittedText();
+
+    // What the box shows of the text in one of the two fonts.
+    struct FittedText
+    {
+        QString text;
+        QRect box;
+        bool valid = false;
+    };
 
     MessageTarget* owner_ = nullptr;
     QPixmap skin_;
@@ -82,6 +92,7 @@ private:
     QFont normal_font_;
     QFont hover_font_;
     QString text_;
+    FittedText fitted_[2];
     bool hover_ = false;
     std::uint32_t click_message_ = 0;
     std::uint32_t close_message_ = 0;

@@ -1,6 +1,7 @@
 #include "ui/components/store_path/path_tree_ctrl.h"
 
 #include "ui/components/images/vellumcrest_image_list.h"
+#include "ui/components/store_path/folder_item_name.h"
 #include "ui/components/store_path/folder_tree_model.h"
 #include "ui/components/store_path/path_edit_ctrl.h"
 #include "ui/components/store_path/path_name_validator.h"
@@ -167,7 +168,7 @@ QStringList CVellumPathTreeCtrl::PathOf(const QTreeWidgetItem* item) const
     QStringList names;
     const QTreeWidgetItem* root = RootItem();
     for (; item != nullptr && item != root; item = item->parent())
-        names.prepend(item->text(0));
+        names.prepend(FolderNameOf(*item));
     return names;
 }
 
@@ -187,19 +188,19 @@ QTreeWidgetItem* CVellumPathTreeCtrl::FindOrAddChild(QTreeWidgetItem* parent, co
     if (parent == nullptr)
         return nullptr;
     for (int i = 0; i < parent->childCount(); ++i) {
-        if (EqualFolderNames(parent->child(i)->text(0), name))
+        if (EqualFolderNames(FolderNameOf(*parent->child(i)), name))
             return parent->child(i);
     }
     const bool provisional_is_child =
         provisional_ != nullptr &&
         (provisional_->parent() == parent || (parent == RootItem() && provisional_->parent() == nullptr));
     if (provisional_is_child) {
-        provisional_->setText(0, name);
+        ShowFolderName(*provisional_, name);
         return provisional_;
     }
     if (InProvisionalBranch(parent)) {
         if (parent->childCount() > 0) {
-            parent->child(0)->setText(0, name);
+            ShowFolderName(*parent->child(0), name);
             return parent->child(0);
         }
         return NewFolderItem(parent, name);
@@ -211,9 +212,9 @@ QTreeWidgetItem* CVellumPathTreeCtrl::FindOrAddChild(QTreeWidgetItem* parent, co
 
 QTreeWidgetItem* CVellumPathTreeCtrl::NewFolderItem(QTreeWidgetItem* parent, const QString& name)
 {
-    auto* item = new QTreeWidgetItem(parent, QStringList(name));
+    auto* item = new QTreeWidgetItem(parent);
+    ShowFolderName(*item, name);
     ShowImages(item, kFolderImage, kOpenFolderImage);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
     expandItem(parent);
     return item;
 }

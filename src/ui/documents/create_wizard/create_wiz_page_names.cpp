@@ -281,7 +281,7 @@ bool CCreateWizPageNames::DoExit()
         if (named)
             settings().name = name.toStdString();
         StoreFolders(folders);
-        settings().status = status_->currentText().toStdString();
+        settings().status = StatusComboText(*status_).toStdString();
         StoreCommonFields();
         break;
     }
@@ -292,12 +292,12 @@ bool CCreateWizPageNames::DoExit()
             return false;
         }
         StoreFolders(folders);
-        settings().status = status_->currentText().toStdString();
+        settings().status = StatusComboText(*status_).toStdString();
         StoreCommonFields();
         info().recursive = recursive_->isChecked();
         break;
     case kCreateWizImportDetected:
-        settings().status = status_->currentText().toStdString();
+        settings().status = StatusComboText(*status_).toStdString();
         StoreCommonFields();
         break;
     case kCreateWizInterOfficeCopy:

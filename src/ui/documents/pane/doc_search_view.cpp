@@ -1,6 +1,7 @@
 #include "ui/documents/pane/doc_search_view.h"
 
 #include "ui/documents/pane/documents_pane_host.h"
+#include "ui/documents/queries/fill_status_combo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -244,7 +245,7 @@ DocSearchCriteria CDocSearchView::BuildCriteria() const
             criteria.user = user_text;
     }
 
-    if (const QString status = status_->currentText(); !status.isEmpty()) {
+    if (const QString status = StatusComboText(*status_); !status.isEmpty()) {
         criteria.status_filter = true;
         criteria.status = status;
     }

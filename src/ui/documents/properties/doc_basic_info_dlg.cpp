@@ -297,7 +297,8 @@ void CDocBasicInfoDlg::OnOK()
     header.SetPathFolders(names);
     header.SetDescription(description_->OutsideText().toStdString());
     const QString status = status_->currentText();
-    header.SetStatus((status_kept_.Holds(status) ? status_kept_.Whole() : status).toStdString());
+    header.SetStatus(
+        (status_kept_.Holds(status) ? status_kept_.Whole() : StatusComboText(*status_)).toStdString());
     EndWithOk();
 }
 

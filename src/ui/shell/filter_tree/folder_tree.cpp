@@ -2,6 +2,7 @@
 
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
 #include "ui/components/images/vellumcrest_image_list.h"
+#include "ui/components/store_path/folder_item_name.h"
 #include "ui/components/store_path/path_tree_ctrl.h"
 #include "ui/shell/filter_tree/folder_name_order.h"
 
@@ -134,12 +135,12 @@ void FolderTreeNode::AppendPaths(std::vector<QStringList>& paths, QStringList& p
 
 QTreeWidgetItem* FolderTreeNode::MakeFolderItem(const QString& name)
 {
-    auto* item = new QTreeWidgetItem(QStringList(name));
+    auto* item = new QTreeWidgetItem;
+    ShowFolderName(*item, name);
     item->setData(0, kItemDataRole, 0);
     item->setData(0, CVellumPathTreeCtrl::kImageRole, kFolderImage);
     item->setData(0, CVellumPathTreeCtrl::kSelectedImageRole, kOpenFolderImage);
     item->setIcon(0, FolderIcon());
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
     return item;
 }
 
@@ -215,7 +216,7 @@ void CFolderTree::SetTreeItem(QTreeWidgetItem* item)
     first_insert_after_ = nullptr;
     if (item == nullptr || IsTopLevelHandle(item) || tree_ctrl_ == nullptr)
         return;
-    name_ = item->text(0);
+    name_ = FolderNameOf(*item);
     if (item->childCount() > 0)
         first_insert_after_ = item->child(item->childCount() - 1);
 }

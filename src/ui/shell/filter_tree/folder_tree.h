@@ -11,11 +11,11 @@
 // folder names are not left in freed memory.
 //
 // CFolderTree is the root, optionally bound to a tree control: then every
-// folder also has a tree item (text = name, images 0 and 1, item data 0),
-// siblings in the same order as the nodes, and the top-level folders after
-// the fixed items the root's item had when it was bound. Copies made for
-// look-ups have no control and hold no ids. It serves the store-path tree
-// as its folder model.
+// folder also has a tree item (the name as folder_item_name.h shows it,
+// images 0 and 1, item data 0), siblings in the same order as the nodes, and
+// the top-level folders after the fixed items the root's item had when it
+// was bound. Copies made for look-ups have no control and hold no ids. It
+// serves the store-path tree as its folder model.
 //
 // Removing a folder that still has sub-folders, removing the root, and a
 // found folder without a parent are our own misuse and fatal.

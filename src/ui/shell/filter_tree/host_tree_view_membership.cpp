@@ -1,6 +1,7 @@
 // The filter register of the view: which objects each filter lists, the
 // folders and their computed ids.
 #include "engine/foundation/diagnostics/vellumcrest_fatal_error.h"
+#include "ui/components/store_path/folder_item_name.h"
 #include "ui/shell/central/filter_ids.h"
 #include "ui/shell/filter_tree/filter_tree_host.h"
 #include "ui/shell/filter_tree/folder_name_order.h"
@@ -377,7 +378,7 @@ QStringList CHostTreeView::GetItemPath(const QTreeWidgetItem* item) const
     if (item == nullptr || item == invisibleRootItem() || ItemData(item) != kFolderItemData)
         return path;
     for (; !IsPathStop(item); item = item->parent())
-        path.prepend(item->text(0));
+        path.prepend(FolderNameOf(*item));
     return path;
 }
 
@@ -408,7 +409,7 @@ bool CHostTreeView::GetChildFolderNames(const QStringList& path, QStringList& na
         return true;
     for (int i = 0; i < item->childCount(); ++i) {
         if (ItemData(item->child(i)) == kFolderItemData)
-            names.append(item->child(i)->text(0));
+            names.append(FolderNameOf(*item->child(i)));
     }
     return true;
 }

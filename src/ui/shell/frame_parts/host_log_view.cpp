@@ -78,8 +78,6 @@ void CHostLogView::customEvent(QEvent* event)
         QTreeWidget::customEvent(event);
         return;
     }
-    if (!gathering_)
-        held_after_gathering_ = topLevelItemCount();
     if (const auto* lines = dynamic_cast<const LogLinePayload*>(message->payload()))
         GatherLines(lines->text, lines->details);
     if (gathering_)
@@ -94,15 +92,12 @@ void CHostLogView::customEvent(QEvent* event)
 
 void CHostLogView::GatherLines(const std::optional<QString>& text, const std::optional<QStringList>& details)
 {
-    const QString prefix =
-        show_times_ ? QString::fromStdString(DateTimeFormat(static_cast<std::int64_t>(std::time(nullptr)))) +
-                          QStringLiteral(" - ")
-                    : QString();
-    const auto add = [this, &prefix](const QString& part) {
-        for (const QString& line : part.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            gathered_.push_back(new QTreeWidgetItem(QStringList{prefix + line}));
-            ++held_after_gathering_;
-        }
+    // The post's lines, as views into its texts: one text may hold any number
+    // of another user's lines (a document's name), of which the pane keeps
+    // only the newest.
+    QList<QStringView> lines;
+    const auto add = [&lines](const QString& part) {
+        lines.append(QStringView(part).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     };
     if (text && !text->isEmpty())
         add(*text);
@@ -113,31 +108,53 @@ void CHostLogView::GatherLines(const std::optional<QString>& text, const std::op
         }
     }
     // Each post trims on its own as it would have alone, so the lines kept
-    // do not depend on how many posts were gathered together. Dropping a
-    // block at a time keeps a chatty engine from paying for a removal at the
-    // front on every line.
-    if (held_after_gathering_ > kMostItems) {
-        dropped_from_front_ += kItemsDroppedAtOnce;
-        held_after_gathering_ -= kItemsDroppedAtOnce;
+    // do not depend on how many posts were gathered together: the oldest go
+    // in blocks until the pane holds no more than it may. Dropping a block at
+    // a time keeps a chatty engine from paying for a removal at the front on
+    // every line.
+    const qsizetype held = topLevelItemCount() - dropped_held_;
+    const qsizetype lines_after = held + gathered_.size() + lines.size();
+    qsizetype dropped = 0;
+    if (lines_after > kMostItems) {
+        const qsizetype blocks = (lines_after - kMostItems + kItemsDroppedAtOnce - 1) / kItemsDroppedAtOnce;
+        dropped = blocks * kItemsDroppedAtOnce;
     }
+    // The oldest go first: held lines, then those gathered from earlier
+    // posts, then this post's own, which then never become items.
+    const qsizetype from_held = std::min(dropped, held);
+    dropped_held_ += static_cast<int>(from_held);
+    const qsizetype from_gathered = std::min(dropped - from_held, gathered_.size());
+    gathered_.remove(0, from_gathered);
+    const qsizetype from_post = dropped - from_held - from_gathered;
+    if (from_post >= lines.size())
+        return;
+    const QString prefix =
+        show_times_ ? QString::fromStdString(DateTimeFormat(static_cast<std::int64_t>(std::time(nullptr)))) +
+                          QStringLiteral(" - ")
+                    : QString();
+    for (qsizetype line = from_post; line < lines.size(); ++line)
+        gathered_.push_back(prefix + lines[line].toString());
 }
 
 void CHostLogView::InsertGatheredLines()
 {
-    QList<QTreeWidgetItem*> lines = std::exchange(gathered_, {});
-    const int dropped = std::exchange(dropped_from_front_, 0);
-    const int dropped_held = std::min(dropped, topLevelItemCount());
-    for (int item = dropped_held - 1; item >= 0; --item)
-        delete takeTopLevelItem(item);
-    const int dropped_new = std::min(dropped - dropped_held, static_cast<int>(lines.size()));
-    for (int item = 0; item < dropped_new; ++item)
-        delete lines[item];
-    lines.remove(0, dropped_new);
-    addTopLevelItems(lines);
+    const QStringList lines = std::exchange(gathered_, {});
+    const int dropped = std::exchange(dropped_held_, 0);
+    if (dropped >= topLevelItemCount()) {
+        clear();
+    } else {
+        for (int item = dropped - 1; item >= 0; --item)
+            delete takeTopLevelItem(item);
+    }
+    QList<QTreeWidgetItem*> items;
+    items.reserve(lines.size());
+    for (const QString& line : lines)
+        items.push_back(new QTreeWidgetItem(QStringList{line}));
+    addTopLevelItems(items);
     if (dropped > 0) {
         MeasureLongestLine();
     } else {
-        for (const QTreeWidgetItem* item : std::as_const(lines))
+        for (const QTreeWidgetItem* item : std::as_const(items))
             longest_line_ = std::max(longest_line_, LineWidth(item));
     }
     scrollToBottom();

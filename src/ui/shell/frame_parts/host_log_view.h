@@ -5,10 +5,12 @@
 // the view handles on its own thread. The view splits every text at line
 // feeds, adds each non-empty line as one item, prefixed with the local date
 // and time and " - " when "Main Window Settings"/"Show Log Times" was "true"
-// at construction, and shows the newest. Above 1100 items the oldest 101 go
-// at once, so the pane keeps at most the last 1100 lines in steps of 101.
-// Posts already queued when the view takes one are inserted with it at once,
-// in their order, with the same lines kept as if each came alone.
+// at construction, and shows the newest. A post that takes the pane above
+// 1100 items drops the oldest in blocks of 101 until at most 1100 remain, so
+// the pane keeps at most the last 1100 lines whatever one post holds; lines
+// of a post that would go at once never become items. Posts already queued
+// when the view takes one are inserted with it at once, in their order, with
+// the same lines kept as if each came alone.
 //
 // The lines are a report list without a header: one column "Message" as
 // wide as its longest line, but never narrower than the view, so that a
@@ -47,8 +49,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Turns one post into items kept aside until the burst it came in is
-    // inserted, and counts the oldest lines its trimming would drop.
+    // Turns one post into lines kept aside until the burst it came in is
+    // inserted, and drops the oldest lines its trimming would drop.
     void GatherLines(const std::optional<QString>& text, const std::optional<QStringList>& details);
     void InsertGatheredLines();
     // The column takes its longest line's width, at least the view's.
@@ -64,9 +66,9 @@ private:
     int longest_line_ = 0;
     // The posts handled while this view takes the lines already queued.
     bool gathering_ = false;
-    QList<QTreeWidgetItem*> gathered_;
-    int held_after_gathering_ = 0;
-    int dropped_from_front_ = 0;
+    QStringList gathered_;
+    // The held lines, from the oldest, that the gathered posts dropped.
+    int dropped_held_ = 0;
 };
 
 } // namespace vc::shell

@@ -3,6 +3,7 @@
 #include "create_wiz_bench.h"
 #include "ui/components/dialogs/control_ids.h"
 #include "ui/components/store_path/path_tree_ctrl.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/components/warnings/warning_kinds.h"
 #include "ui/documents/create_wizard/create_wiz_dlg.h"
 #include "ui/documents/create_wizard/create_wiz_page_names.h"
@@ -259,6 +260,34 @@ TEST(CreateWizPageNames, LeavingStoresWhatTheModeAsksFor)
     EXPECT_TRUE(bench.settings.request_read_receipt);
     EXPECT_FALSE(bench.settings.third_upload_option);
     EXPECT_FALSE(bench.info.recursive);
+}
+
+// The status box lists the statuses of every document met, other users'
+// words among them: an entry too long to show is listed cut, and choosing it
+// stores the whole status.
+TEST(CreateWizPageNames, AListedStatusTooLongToShowIsListedCutAndChosenWhole)
+{
+    const QString status(40'000, QLatin1Char('s'));
+    CreateWizBench bench(kCreateWizImportDirectory);
+    bench.info.directory = MakeFolder(bench.Root() + QStringLiteral("/import"));
+    bench.services.statuses = {QStringLiteral("Draft"), status};
+    bench.office.modal.Expect()
+        .Run([&](QWidget* modal) {
+            Line(modal, kIdNamesFolderEdit)->setText(QStringLiteral("Projects"));
+            auto* box = qobject_cast<QComboBox*>(FindControl(modal, kIdNamesStatus));
+            ASSERT_EQ(box->count(), 2);
+            EXPECT_EQ(box->itemText(0), QStringLiteral("Draft"));
+            EXPECT_LE(box->itemText(1).size(), kMaximumShownOutsideTextLength);
+            EXPECT_TRUE(box->itemText(1).endsWith(QChar(0x2026)));
+            box->setCurrentIndex(1);
+            EXPECT_LE(box->currentText().size(), kMaximumShownOutsideTextLength);
+        })
+        .Press(QStringLiteral("Next >"))
+        .Press(QStringLiteral("Finish"));
+    CCreateWizDlg wizard(bench.info);
+    EXPECT_EQ(wizard.DoModal(), kIdWizFinish);
+    EXPECT_EQ(bench.settings.status.size(), static_cast<std::size_t>(status.size()));
+    EXPECT_TRUE(bench.settings.status == status.toStdString()) << "the status stored is not the one chosen";
 }
 
 TEST(CreateWizPageNames, AnImportedFileUnnamedByTheCallerKeepsItsOwnNameWithoutAQuestion)

@@ -4,6 +4,7 @@
 #include "ui/documents/pane/doc_list_view.h"
 #include "ui/documents/pane/doc_view.h"
 #include "ui/documents/pane/documents_pane_host.h"
+#include "ui/documents/queries/fill_status_combo.h"
 #include "ui/shell/area_panes/area_pane_fixture.h"
 
 #include <QAction>
@@ -43,7 +44,7 @@ public:
         searches.push_back(criteria);
     }
     void UpdateDocumentRows() override { calls.emplace_back("rows"); }
-    void FillStatusCombo(QComboBox& combo) override { combo.addItems(statuses); }
+    void FillStatusCombo(QComboBox& combo) override { ::FillStatusCombo(combo, statuses); }
     QStringList GetUserNames() override { return user_names; }
     QString GetCurrentUserName() override { return current_user; }
     void FocusFilterTree() override { calls.emplace_back("focus tree"); }

@@ -122,6 +122,15 @@ TEST(DocSearchForm, BuildsTheCriteriaFromTheControls)
          [](const DocSearchCriteria& c) { return c.at_least_kb == -5; }},
         {"status", [](FormFixture& f) { f.Control<QComboBox>(1006)->setEditText(QStringLiteral("Draft")); },
          [](const DocSearchCriteria& c) { return c.status_filter && c.status == "Draft"; }},
+        {"a listed status too long to show",
+         [](FormFixture& f) {
+             f.host.statuses = {QString(40'000, QLatin1Char('s'))};
+             f.pane.FillUserChoiceCombo();
+             f.Control<QComboBox>(1006)->setCurrentIndex(0);
+         },
+         [](const DocSearchCriteria& c) {
+             return c.status_filter && c.status == QString(40'000, QLatin1Char('s'));
+         }},
         {"delete and case boxes without text",
          [](FormFixture& f) {
              f.Control<QCheckBox>(1208)->setChecked(true);

@@ -437,6 +437,34 @@ TEST(DocBasicInfoDlg, ADescriptionOrStatusTooLongToShowIsWrittenBackWhole)
     EXPECT_EQ(bench.Header().GetStatus(), status);
 }
 
+// The status box lists every status met, this document's own among them: a
+// listed status too long to show is listed cut and shown like one not listed,
+// and OK after a change of the description alone writes it back whole.
+TEST(DocBasicInfoDlg, AListedStatusTooLongToShowIsShownCutAndWrittenBackWhole)
+{
+    BasicInfoBench bench;
+    // Longer than a one-line field holds.
+    const std::string status(40'000, 's');
+    bench.Header().SetStatus(status);
+    bench.services.status_texts = {QStringLiteral("Draft"), QString::fromStdString(status)};
+    bench.script.Expect(kTitle).Run([](QWidget* modal) {
+        auto* box = Find<QComboBox>(modal, kIdBasicInfoStatus);
+        ASSERT_EQ(box->count(), 2);
+        for (int entry = 0; entry < box->count(); ++entry)
+            EXPECT_LE(box->itemText(entry).size(), kMaximumShownOutsideTextLength) << entry;
+        EXPECT_LE(box->currentText().size(), kMaximumShownOutsideTextLength);
+        EXPECT_TRUE(box->currentText().endsWith(QChar(0x2026)));
+        EXPECT_FALSE(box->isEnabled());
+        Find<QPlainTextEdit>(modal, kIdBasicInfoDescription)->setPlainText(QStringLiteral("The new plan"));
+        ClickOk(modal);
+    });
+    CDocBasicInfoDlg page(bench.context);
+    EXPECT_EQ(page.DoModal(), kIdOk);
+    EXPECT_EQ(bench.Header().GetDescription(), "The new plan");
+    EXPECT_EQ(bench.Header().GetStatus().size(), status.size());
+    EXPECT_TRUE(bench.Header().GetStatus() == status) << "the status written back is not the one stored";
+}
+
 TEST(DocBasicInfoDlg, NewFolderStartsNamingANewFolderBelowTheSelectedOne)
 {
     BasicInfoBench bench;

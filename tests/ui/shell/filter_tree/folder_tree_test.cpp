@@ -3,6 +3,7 @@
 #include "support/fatal_cases.h"
 #include "ui/components/store_path/path_edit_ctrl.h"
 #include "ui/components/store_path/path_tree_ctrl.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/shell/filter_tree/folder_tree.h"
 
 #include <QTreeWidget>
@@ -263,6 +264,31 @@ TEST(FolderTree, APickerShowsACopyUnderItsOwnRoot)
     EXPECT_EQ(picker.ProvisionalItem(), nullptr);
     ASSERT_TRUE(picker.SelectPath({"Letters", "New"}));
     EXPECT_NE(picker.ProvisionalItem(), nullptr) << "a folder that does not exist yet is provisional";
+}
+
+// A folder name too long for a label is shown cut in the picker, and the
+// path picked, the look-up and a typed path take the whole name.
+TEST(FolderTree, APickerShowsALongNameCutAndPicksItWhole)
+{
+    const QString name(64 * 1024, u'f');
+    CFolderTree live;
+    live.AddPath({"Reports", name});
+    CFolderTree copy;
+    copy.CopyFrom(live);
+    CVellumPathEditCtrl edit;
+    CVellumPathTreeCtrl picker;
+    ASSERT_TRUE(picker.Init(&edit, &copy, {"Reports", name}, true));
+    QTreeWidgetItem* shown = picker.SelectedItem();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(shown->text(0).size(), kMaximumShownOutsideTextLength);
+    EXPECT_FALSE(shown->flags().testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(picker.GetSelectedPath() == (QStringList{"Reports", name}));
+    EXPECT_EQ(picker.ProvisionalItem(), nullptr);
+    EXPECT_EQ(copy.FindPath(QStringList{"reports", name}), shown);
+    ASSERT_TRUE(picker.SelectPath({"Letters"}));
+    ASSERT_TRUE(picker.SelectPath({"Reports", name}));
+    EXPECT_EQ(picker.SelectedItem(), shown) << "the existing folder, not a provisional one";
+    EXPECT_EQ(picker.ProvisionalItem(), nullptr);
 }
 
 TEST(FolderTreeDeathTest, RemovingTheRootOrAFolderWithSubFoldersIsFatal)

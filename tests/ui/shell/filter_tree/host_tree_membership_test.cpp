@@ -1,8 +1,14 @@
 // The filter register: which objects a filter lists, documents in folders,
-// folder ids, and folders that disappear with their last document.
+// folder ids, folders that disappear with their last document, and folder
+// names too long to show.
 #include "filter_tree_fixture.h"
 #include "support/fatal_cases.h"
+#include "ui/components/text/shown_outside_text.h"
 #include "ui/shell/central/filter_ids.h"
+
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +210,49 @@ TEST(FilterTreeMembership, PathsCopiesAndListsOfFolders)
     EXPECT_EQ(paths, (std::vector<QStringList>{{"a", "b"}, {"a"}}));
     EXPECT_EQ(copy.CountObjIDs(true), 0u);
     EXPECT_EQ(copy.tree_ctrl(), nullptr);
+}
+
+// Folder names come from the documents' headers, which other users write: a
+// name of any length or number of lines is shown as a label shows outside
+// text, while the folder's path, its id and its look-ups take the whole name.
+TEST(FilterTreeMembership, AColleaguesLongFolderNameIsShownCutAndKeptWholeForItsPath)
+{
+    const struct
+    {
+        const char* what;
+        QString name;
+    } cases[] = {
+        {"one long line", QString(256 * 1024, u'f')},
+        {"many short lines", QStringLiteral("f\n").repeated(20'000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FilterTreeFixture f;
+        const QStringList path{QStringLiteral("Projects"), c.name};
+        const std::uint32_t folder = f.view.AddPath(1, false, path);
+        ASSERT_NE(folder, 0u);
+        qsizetype longest = 0;
+        for (QTreeWidgetItemIterator it(&f.view); *it != nullptr; ++it) {
+            longest = std::max(longest, (*it)->text(0).size());
+            longest = std::max(longest, (*it)->toolTip(0).size());
+        }
+        EXPECT_LE(longest, kMaximumShownOutsideTextLength);
+
+        QTreeWidgetItem* item = f.Folder(path);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->text(0).endsWith(QChar(0x2026)));
+        EXPECT_FALSE(item->flags().testFlag(Qt::ItemIsEditable)) << "a name shown cut is not renamed in part";
+        EXPECT_TRUE(f.Folder({QStringLiteral("Projects")})->flags().testFlag(Qt::ItemIsEditable));
+        EXPECT_TRUE(f.view.GetItemPath(item) == path);
+        EXPECT_EQ(f.view.GetPathID(f.view.GetItemPath(item)), folder);
+        QStringList names;
+        ASSERT_TRUE(f.view.GetChildFolderNames({QStringLiteral("Projects")}, names));
+        EXPECT_TRUE(names == QStringList{c.name});
+        EXPECT_TRUE(f.view.IsObjIDInFilter(1, folder));
+        f.view.setCurrentItem(item);
+        ASSERT_FALSE(f.host.chosen.empty());
+        EXPECT_EQ(f.host.chosen.back(), folder) << "choosing the folder reports its own id";
+    }
 }
 
 TEST(FilterTreeMembership, AvailabilityOfFilters)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -103,10 +104,52 @@ TEST(HostLogView, The1101stItemRemovesTheOldest101AtOnce)
     EXPECT_EQ(view.topLevelItem(0)->text(0), "line 202");
 }
 
+// One post may carry another user's words over any number of lines ("Document
+// created by bob: <a name of many lines>"): after it the pane holds no more
+// than its lines, the newest, and the lines that go at once never become
+// items.
+TEST(HostLogView, APostOfManyLinesLeavesThePaneWithinItsLinesKeepingTheNewest)
+{
+    const struct
+    {
+        int held;
+        int posted;
+        int kept;
+        const char* oldest_kept;
+    } cases[] = {
+        {0, 5'000, 1'061, "post 3939"},
+        {0, 80'000, 1'018, "post 78982"},
+        {1'100, 2'000, 1'080, "post 920"},
+        {1'000, 150, 1'049, "held 101"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.held << " held, " << c.posted << " posted");
+        CHostLogView view;
+        for (int line = 0; line < c.held; ++line)
+            CHostLogView::PostLogLine(QString("held %1").arg(line), std::nullopt, &view);
+        Deliver();
+        ASSERT_EQ(view.LineCount(), c.held);
+        QString post;
+        for (int line = 0; line < c.posted; ++line)
+            post += QString("post %1\n").arg(line);
+        qsizetype items_made = 0;
+        QObject::connect(
+            view.model(), &QAbstractItemModel::rowsInserted,
+            [&items_made](const QModelIndex&, int first, int last) { items_made += last - first + 1; });
+        CHostLogView::PostLogLine(post, std::nullopt, &view);
+        Deliver();
+        EXPECT_LE(view.LineCount(), CHostLogView::kMostItems);
+        ASSERT_EQ(view.LineCount(), c.kept);
+        EXPECT_EQ(view.topLevelItem(0)->text(0), c.oldest_kept);
+        EXPECT_EQ(view.topLevelItem(c.kept - 1)->text(0), QString("post %1").arg(c.posted - 1));
+        EXPECT_LE(items_made, std::min(c.posted, CHostLogView::kMostItems));
+    }
+}
+
 TEST(HostLogView, PostsQueuedTogetherAreInsertedAtOnceKeepingWhatEachPostAloneWouldKeep)
 {
     // Posts that cross the cap several times, one of them many lines long,
-    // and one that adds nothing but still trims the overfull pane.
+    // and one that adds nothing.
     std::vector<QString> posts;
     for (int line = 0; line < 1090; ++line)
         posts.push_back(QString("line %1").arg(line));
