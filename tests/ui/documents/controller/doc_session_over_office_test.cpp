@@ -3,7 +3,9 @@
 // next session's start brings them back byte for byte.
 #include "doc_session_fixture.h"
 #include "end_to_end/end_to_end_support.h"
+#include "engine/foundation/utilities/vellumcrest_utilities_files.h"
 #include "engine/protocol/client/vellumcrest_engine_notification.h"
+#include "support/ui/content_checksums.h"
 #include "ui/components/popups/popup_registry.h"
 #include "ui/shell/central/engine_callbacks.h"
 #include "ui/shell/engine/client_engine.h"
@@ -65,9 +67,12 @@ TEST_F(DocSessionOverOffice, WorkFilesLeaveTheDiskEncryptedAndComeBackIdentical)
     for (int i = 0; i < 300000; ++i)
         content.append(static_cast<char>(i * 7 + i / 251));
     WriteBytes(edited, content);
+    // The viewing copy as the program wrote it: read-only, its list recorded.
     WriteBytes(viewed, "read only");
+    ASSERT_TRUE(SetFileReadOnly(viewed.toStdString(), true));
+    f.checker.CompareChecksums();
     doc.GetStateObject().AddWork(1, 2, true, edited.toStdString(), {});
-    doc.GetStateObject().AddWork(2, 1, false, viewed.toStdString(), {});
+    doc.GetStateObject().AddWork(2, 1, false, viewed.toStdString(), ChecksumsOf("read only"));
     doc.SessionStateInit(false);
     EXPECT_TRUE(f.harness.prompter.asked().empty());
     EXPECT_TRUE(doc.WipeList().contains(edited));
