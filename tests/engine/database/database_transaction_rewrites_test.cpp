@@ -1,6 +1,7 @@
 // One record written more than once in a single transaction, of every kind
 // the database stores: twice at one size and at another, after and before a
-// removal, and again after its cache has let it go. Each sequence is
+// removal, and again after its cache has let it go. Read back inside the
+// transaction, it is what the transaction last wrote. Each sequence is
 // committed or aborted; the database then holds the last write or what was
 // there before, and so does it after a reopen, with an index that matches
 // its records.
@@ -269,6 +270,8 @@ TEST(DatabaseTransactionRewrites, EveryKindWrittenAgainInOneTransactionCommitsAb
          true,
          {written(kSmall), kOthers, kRemoved},
          std::nullopt},
+        {"a new record read back after its cache let it go", false, {written(kSmall), kOthers}, kSmall},
+        {"a stored record read back after its cache let it go", true, {written(kLarge), kOthers}, kLarge},
     };
     vc::test::UnflushedFileSystem fs;
     for (const RecordKind& kind : record_kinds()) {
@@ -292,6 +295,7 @@ TEST(DatabaseTransactionRewrites, EveryKindWrittenAgainInOneTransactionCommitsAb
                 database->begin_transaction();
                 for (const Step& step : sequence.steps)
                     run(*database, kind, step);
+                EXPECT_EQ(kind.read(*database), sequence.last) << "inside the transaction";
                 if (commit)
                     EXPECT_TRUE(database->commit_transaction());
                 else

@@ -2,7 +2,8 @@
 // their private data, loss of access, server deletions (with the objects'
 // files and cached rebuilds), cancellation, progress, rollbacks that cut the
 // datastream file, objects refused one by one while the rest of the batch
-// is merged, and a batch refused whole while no current user is set.
+// is merged, a batch naming one object twice, and a batch refused whole
+// while no current user is set.
 #include "merge_test_support.h"
 
 #include "engine/objects/object_model_test_support.h"
@@ -506,6 +507,59 @@ TEST_F(MergeTest, OneBadObjectIsRefusedAloneAndTheOthersMerge)
                           stored_before);
             }
             EXPECT_EQ(database->fetch_last_known_object_timestamp(), static_cast<std::uint64_t>(clock));
+        }
+    }
+}
+
+// A batch that names one object again after more new objects than the
+// database keeps in its cache: the same copy sent again, or a later change.
+// Merging the second reads the object the batch's own transaction wrote; the
+// whole batch merges, and the object is stored as its last naming left it.
+TEST_F(MergeTest, ABatchNamingAnObjectAgainAfterMoreObjectsThanTheCacheKeepsMergesIt)
+{
+    constexpr std::uint64_t kMoreThanACacheHolds = 65;
+    struct Case
+    {
+        const char* name;
+        bool changed;
+    };
+    const Case cases[] = {{"the same copy again", false}, {"a later change", true}};
+    std::uint64_t id = 800;
+    for (const auto& [c, skip] : cases_in_both_modes(cases)) {
+        SCOPED_TRACE(std::string(c.name) + (skip ? ", signatures skipped" : ""));
+        id += 100;
+        const std::string name = "named twice " + std::to_string(id);
+        auto twice = served(id);
+        object_list objects;
+        objects.push_back(twice.create(name));
+        for (std::uint64_t other = id + 1; other <= id + kMoreThanACacheHolds; ++other)
+            objects.push_back(served(other).create("other " + std::to_string(other)));
+        if (c.changed) {
+            objects.push_back(twice.step("ann", [&](vellumcrest_object& o) {
+                auto header = object_header(name + " renamed");
+                auto metadata = object_metadata(name + " renamed");
+                expect_ok(o.action_modify_metadata(users.crypto, *users.ann, &header, &metadata,
+                                                   users.unique_id(name + " renamed")));
+            }));
+        } else {
+            auto again = objects.front()->clone();
+            again->set_object_id(id);
+            again->set_timestamp(objects.front()->get_timestamp());
+            objects.push_back(std::move(again));
+        }
+        const std::uint64_t last_timestamp = objects.back()->get_timestamp();
+
+        EXPECT_TRUE(merge(objects, skip).refused_object_ids.empty());
+        for (const bool reopened : {false, true}) {
+            SCOPED_TRACE(reopened ? "after a reopen" : "after the merge");
+            if (reopened)
+                database.reopen();
+            for (std::uint64_t other = id + 1; other <= id + kMoreThanACacheHolds; ++other)
+                EXPECT_TRUE(stored(other)) << "object " << other;
+            const auto stored_twice = database->fetch_object(id);
+            ASSERT_TRUE(stored_twice);
+            EXPECT_EQ(stored_twice->audits().size(), c.changed ? 2u : 1u);
+            EXPECT_EQ(stored_twice->get_timestamp(), last_timestamp);
         }
     }
 }

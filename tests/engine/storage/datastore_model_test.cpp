@@ -1,5 +1,6 @@
-// A long random sequence of writes, deletes, commits, aborts, compactions and
-// reopenings, checked step by step against a map in memory.
+// A long random sequence of writes, deletes, reads inside transactions,
+// commits, aborts, compactions and reopenings, checked step by step against a
+// map in memory.
 #include "datastore_test_support.h"
 
 #include "support/fault_file_system.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -38,9 +40,10 @@ public:
                     rewrite();
                 else if (r < 72)
                     erase();
-                else if (r < 78)
+                else if (r < 78) {
                     read_untouched();
-                else if (r < 95)
+                    read_written();
+                } else if (r < 95)
                     commit();
                 else
                     abort();
@@ -135,6 +138,21 @@ private:
             ASSERT_EQ(std::string(reinterpret_cast<const char*>(data), size), committed_[number]);
             return;
         }
+    }
+    // A record the transaction wrote reads as it last wrote it.
+    void read_written()
+    {
+        std::vector<std::uint32_t> written;
+        for (const std::uint32_t number : touched_)
+            if (pending_.count(number) != 0)
+                written.push_back(number);
+        if (written.empty())
+            return;
+        const std::uint32_t number = written[rng_() % written.size()];
+        const std::uint8_t* data = nullptr;
+        std::uint32_t size = 0;
+        store_->read_record(number, &data, &size);
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(data), size), pending_[number]);
     }
     void commit()
     {

@@ -5,12 +5,35 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 using vc::test::all_records;
 using vc::test::free_blocks;
 using vc::test::write;
 using vc::test::write_size;
+
+std::string read(vellumcrest_datastore& store, std::uint32_t number)
+{
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    store.read_record(number, &data, &size);
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+std::map<std::uint32_t, std::string> read_together(vellumcrest_datastore& store,
+                                                   const std::vector<std::uint32_t>& numbers)
+{
+    std::map<std::uint32_t, std::string> seen;
+    store.read_records(numbers, [&](std::uint32_t number, const std::uint8_t* data, std::uint32_t size) {
+        EXPECT_TRUE(seen.emplace(number, std::string(reinterpret_cast<const char*>(data), size)).second)
+            << "record " << number << " seen twice";
+    });
+    return seen;
+}
 
 class DatastoreRecords : public ::testing::Test
 {
@@ -162,18 +185,8 @@ TEST_F(DatastoreRecords, SizeLimitAndReadsInsideATransaction)
     commit();
     store_.begin_transaction();
     write(store_, "CHANGED", changed);
-    EXPECT_EXIT(
-        {
-            vc::test::log_to_stderr();
-            const std::uint8_t* data;
-            std::uint32_t size;
-            store_.read_record(changed, &data, &size);
-        },
-        ::testing::ExitedWithCode(255), "unsupported read");
-    const std::uint8_t* data = nullptr;
-    std::uint32_t size = 0;
-    store_.read_record(untouched, &data, &size);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "untouched");
+    EXPECT_EQ(read(store_, changed), "CHANGED");
+    EXPECT_EQ(read(store_, untouched), "untouched");
     EXPECT_EXIT(
         {
             vc::test::log_to_stderr();
@@ -185,6 +198,68 @@ TEST_F(DatastoreRecords, SizeLimitAndReadsInsideATransaction)
     write_size(store_, vellumcrest_datastore::kMaxRecordSize, 'L');
     store_.abort_transaction();
     EXPECT_EQ(all_records(store_).size(), 2u);
+}
+
+// Records the open transaction wrote, rewrote at the same size or another,
+// or wrote larger than a read block, read back one by one and together with
+// one it left alone: each as the transaction last wrote it, whether its
+// bytes still wait in the log buffer or went to the log file already. The
+// commit keeps those bytes; the abort brings back what was committed.
+TEST(DatastoreTransactionReads, ARecordTheTransactionWroteReadsAsItLastWroteIt)
+{
+    const struct
+    {
+        const char* what;
+        std::size_t log_buffer_limit;
+    } buffers[] = {
+        {"every byte still in the log buffer", std::size_t{4} << 20},
+        {"every byte written to the log file at once", 1},
+        {"some bytes in the log file, some buffered", 40},
+    };
+    const std::string large(vellumcrest_datastore::kReadBufferSize + 5, 'L');
+    for (const auto& buffer : buffers) {
+        for (const bool commit : {true, false}) {
+            SCOPED_TRACE(std::string(buffer.what) + (commit ? ", committed" : ", aborted"));
+            vc::test::StoreFolder folder;
+            vc::test::UnflushedFileSystem fs;
+            vellumcrest_datastore store{fs};
+            ASSERT_TRUE(store.create(folder.data_path()));
+            store.set_log_buffer_limit(buffer.log_buffer_limit);
+            store.begin_transaction();
+            const std::uint32_t untouched = write(store, "untouched");
+            const std::uint32_t same_size = write(store, "same size");
+            const std::uint32_t resized = write(store, "resized");
+            const std::uint32_t gone = write(store, "deleted");
+            store.commit_transaction(nullptr);
+            const std::map<std::uint32_t, std::string> committed = all_records(store);
+
+            store.begin_transaction();
+            write(store, "SAME SIZE", same_size);
+            EXPECT_EQ(read(store, same_size), "SAME SIZE");
+            write(store, "resized to a longer text", resized);
+            write(store, "resized again", resized);
+            const std::uint32_t added = write(store, "added");
+            write(store, "ADDED", added);
+            const std::uint32_t big = write(store, large);
+            store.delete_record(gone);
+            const std::map<std::uint32_t, std::string> last{{untouched, "untouched"},
+                                                            {same_size, "SAME SIZE"},
+                                                            {resized, "resized again"},
+                                                            {added, "ADDED"},
+                                                            {big, large}};
+            for (const auto& [number, bytes] : last)
+                EXPECT_EQ(read(store, number), bytes) << "record " << number;
+            EXPECT_EQ(read_together(store, {big, resized, untouched, added, same_size, resized}), last);
+
+            if (commit) {
+                store.commit_transaction(nullptr);
+                EXPECT_EQ(all_records(store), last);
+            } else {
+                store.abort_transaction();
+                EXPECT_EQ(vc::test::contents(all_records(store)), vc::test::contents(committed));
+            }
+        }
+    }
 }
 
 TEST(DatastoreOpen, ADataFileHeldElsewhereIsReportedNotFatal)

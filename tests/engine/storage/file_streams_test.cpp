@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace file_streams_test {
 
@@ -207,12 +209,28 @@ TEST(FileStreams, RefusesBadTrailersAndMissingOrShrinkingFiles)
     OutputRecord record;
     FileConstructorInputStream stream(40, 0, 0, 0, vc::test::recording_outputs(&record), shrinking,
                                       vc::platform::File(), false);
+    // Whoever made the stream learns of the cut through the flag, which
+    // outlives the stream.
+    std::shared_ptr<const std::atomic<bool>> cut = stream.ShortReadFlag();
     std::filesystem::resize_file(shrinking, 50);
     EXPECT_FALSE(vc::test::drive(stream));
     EXPECT_EQ(record.bytes.size(), 50u);
     EXPECT_TRUE(log.contains("FileConstructorInputStream::ProcessNextChunk: file ended before its length"));
     EXPECT_EQ(stream.failure().reason(),
               "FileConstructorInputStream::ProcessNextChunk: file ended before its length");
+    EXPECT_TRUE(cut->load());
+
+    // Read whole, or failing for another reason, a file was not cut.
+    FileConstructorInputStream whole(40, 0, 0, 0, std::make_unique<OutputStreamArray>(), shrinking,
+                                     vc::platform::File(), false);
+    cut = whole.ShortReadFlag();
+    EXPECT_TRUE(vc::test::drive(whole));
+    EXPECT_FALSE(cut->load());
+    FileConstructorInputStream absent(40, 0, 0, 0, std::make_unique<OutputStreamArray>(),
+                                      (dir / "missing").string(), vc::platform::File(), false);
+    cut = absent.ShortReadFlag();
+    EXPECT_FALSE(vc::test::drive(absent));
+    EXPECT_FALSE(cut->load());
 }
 
 TEST(FileStreams, AFileThatCannotBeCreatedFailsTheOutputWithItsReason)

@@ -179,7 +179,7 @@ public:
     {
         Record("ServerResponseUploadProgress");
     }
-    void ServerResponseUploadAborted(std::int64_t) override { Record("ServerResponseUploadAborted"); }
+    void ServerResponseUploadAborted(std::int64_t, bool) override { Record("ServerResponseUploadAborted"); }
     void ServerNotificationLockOverridden(std::int64_t, const QString&) override
     {
         Record("ServerNotificationLockOverridden");

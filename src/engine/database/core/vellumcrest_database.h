@@ -797,7 +797,7 @@ private:
     // holds the key it is indexed under (none is fine); one that holds
     // another marks the index damaged. A record the open transaction wrote
     // holds it: its entry came with that write, and no entry names a record
-    // another names. It is not read (the data file does not have it yet).
+    // another names. It is not read again.
     template <typename T, typename Holds>
     bool record_holds_key(vellumcrest_record_cache<T>& cache, const char* function, std::uint32_t number,
                           const char* what, const Holds& holds);

@@ -346,7 +346,7 @@ void vellumcrest_database::write_persistent_state(vellumcrest_persistent_state& 
         return;
     std::uint32_t number = index_->lookup_persistent_state_record(record.get_state_id());
     // As record_holds_key, for the uncached states: what this transaction
-    // wrote is its own and not read back.
+    // wrote is its own and not read again.
     if (number != kNoRecord && !store_->written_in_transaction(number)) {
         std::unique_ptr<vellumcrest_persistent_state> stored;
         if (vc::database::read_typed_record(*store_, number, stored) &&

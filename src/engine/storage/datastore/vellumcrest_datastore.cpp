@@ -60,7 +60,7 @@ void vellumcrest_datastore::reset_open_state()
     data_file_.close();
     log_file_.close();
     log_buffer_.clear();
-    transaction_records_.clear();
+    forget_transaction_records();
     index_.reset();
 }
 
@@ -201,7 +201,7 @@ void vellumcrest_datastore::close(vellumcrest_serialized_object* caller_object)
     data_file_.close();
     log_file_.close();
     log_buffer_.clear();
-    transaction_records_.clear();
+    forget_transaction_records();
 }
 
 void vellumcrest_datastore::read_record(std::uint32_t number, const std::uint8_t** data, std::uint32_t* size)
@@ -209,8 +209,6 @@ void vellumcrest_datastore::read_record(std::uint32_t number, const std::uint8_t
     constexpr const char* kFunction = "vellumcrest_datastore::read_record";
     if (!data_file_.is_open() || !index_)
         VC_FATAL(kFunction);
-    if (transaction_records_.count(number) != 0)
-        VC_FATAL_TEXT(kFunction, "unsupported read");
     const index::place where = index_->lookup_record_data(number);
     large_read_buffer_.clear();
     large_read_buffer_.shrink_to_fit();
@@ -223,10 +221,15 @@ void vellumcrest_datastore::read_record(std::uint32_t number, const std::uint8_t
             read_buffer_.resize(where.size);
         target = read_buffer_.data();
     }
-    std::size_t got = 0;
-    const int error = fs_.read_at(data_file_, where.offset + 4, target, where.size, got);
-    if (error != 0 || got != where.size)
-        fatal(kFunction, vc::storage::read_failed(error != 0 ? error : vc::storage::kEndOfFile));
+    if (const auto copy = transaction_copies_.find(number); copy != transaction_copies_.end()) {
+        // The data file gets the transaction's bytes only at its commit.
+        read_from_transaction_log(copy->second, target, where.size);
+    } else {
+        std::size_t got = 0;
+        const int error = fs_.read_at(data_file_, where.offset + 4, target, where.size, got);
+        if (error != 0 || got != where.size)
+            fatal(kFunction, vc::storage::read_failed(error != 0 ? error : vc::storage::kEndOfFile));
+    }
     *data = target;
     *size = where.size;
 }
@@ -243,7 +246,7 @@ void vellumcrest_datastore::write_record(std::uint32_t* number, std::uint32_t si
         transaction_records_.insert(*number);
         const index::place where = index_->lookup_record_data(*number);
         if (where.size == size) {
-            add_to_transaction_log(where.offset, false, data, size);
+            add_record_to_transaction_log(*number, where.offset, data, size);
             return;
         }
         delete_record(*number);
@@ -256,10 +259,10 @@ void vellumcrest_datastore::write_record(std::uint32_t* number, std::uint32_t si
     if (fit && fit->size == size) {
         index_->add_record_data(*number, fit->offset, size);
         index_->remove_freespace_data(fit->offset, fit->size);
-        add_to_transaction_log(fit->offset, false, data, size);
+        add_record_to_transaction_log(*number, fit->offset, data, size);
     } else if (fit && fit->size > static_cast<std::uint64_t>(size) + 4) {
         index_->add_record_data(*number, fit->offset, size);
-        add_to_transaction_log(fit->offset, false, data, size);
+        add_record_to_transaction_log(*number, fit->offset, data, size);
         index_->remove_freespace_data(fit->offset, fit->size);
         const std::uint64_t rest_offset = fit->offset + size + 4;
         const std::uint32_t rest_size = fit->size - size - 4;
@@ -272,7 +275,7 @@ void vellumcrest_datastore::write_record(std::uint32_t* number, std::uint32_t si
             VC_FATAL(kFunction);
         index_->add_record_data(*number, old_end, size);
         index_->set_end_of_data(new_end);
-        add_to_transaction_log(old_end, false, data, size);
+        add_record_to_transaction_log(*number, old_end, data, size);
     }
 }
 
@@ -281,6 +284,7 @@ void vellumcrest_datastore::delete_record(std::uint32_t number)
     if (!log_file_.is_open() || !index_)
         VC_FATAL("vellumcrest_datastore::delete_record");
     transaction_records_.insert(number);
+    transaction_copies_.erase(number);
     const index::place where = index_->lookup_record_data(number);
     index_->remove_record_data(number);
     add_wipe_to_transaction_log(where.offset, where.size);

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -65,13 +66,16 @@ public:
                     std::unique_ptr<vellumcrest_serialized_object>& caller_object);
     void close(vellumcrest_serialized_object* caller_object);
 
-    // The data stays valid until the next read_record or the destruction.
+    // The data stays valid until the next read_record or the destruction. A
+    // record the open transaction wrote reads as it last wrote it (from the
+    // log); one it deleted is not there to read.
     void read_record(std::uint32_t number, const std::uint8_t** data, std::uint32_t* size);
     // Many records with few reads of the data file: taken in the order of
     // their places in the file, neighbours are read together in blocks of up
     // to the read buffer's size (a record larger than that alone). each sees
     // every listed record once (a number listed twice still once), with its
-    // bytes valid until each returns. The same rules as read_record.
+    // bytes valid until each returns. Those the open transaction wrote come
+    // first, from its log. The same rules as read_record.
     using record_visitor =
         std::function<void(std::uint32_t number, const std::uint8_t* data, std::uint32_t size)>;
     void read_records(const std::vector<std::uint32_t>& numbers, const record_visitor& each);
@@ -91,7 +95,7 @@ public:
     bool is_open() const { return data_file_.is_open(); }
     bool in_transaction() const { return log_file_.is_open(); }
     // Whether the open transaction wrote or deleted the record: its bytes
-    // are in the log, not yet in the data file, and read_record refuses it.
+    // are in the log, not yet in the data file.
     bool written_in_transaction(std::uint32_t number) const
     {
         return transaction_records_.count(number) != 0;
@@ -127,6 +131,14 @@ private:
     void flush_log_buffer();
     void append_to_log(const void* data, std::size_t size);
     void add_to_transaction_log(std::uint64_t offset, bool free, const void* data, std::uint32_t size);
+    // A record's bytes at its place, noted as the record's copy in the log
+    // that read_record answers with until the transaction ends.
+    void add_record_to_transaction_log(std::uint32_t number, std::uint64_t offset, const void* data,
+                                       std::uint32_t size);
+    // The size bytes at log_offset of the open transaction's log, from the
+    // log file or the part still buffered.
+    void read_from_transaction_log(std::uint64_t log_offset, std::uint8_t* target, std::uint32_t size);
+    void forget_transaction_records();
     // Overwrites a record's bytes with zeros when the log is applied: a block
     // that becomes free would otherwise keep the replaced record readable in
     // the data file (old keys among them). Only the record's own bytes.
@@ -183,6 +195,9 @@ private:
     std::vector<std::uint8_t> apply_buffer_; // runs of blocks written by a commit
     std::uint64_t log_buffer_offset_ = 0;    // log offset of log_buffer_[0]
     std::unordered_set<std::uint32_t> transaction_records_;
+    // Where in the log the bytes lie that the open transaction last wrote for
+    // each record it wrote and did not delete since.
+    std::unordered_map<std::uint32_t, std::uint64_t> transaction_copies_;
     // Allocated on first need rather than with every datastore: a database
     // object that is made and let go again (a refused open, a short session)
     // should not pay for buffers it never reads into.

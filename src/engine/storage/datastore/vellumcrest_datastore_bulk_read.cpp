@@ -32,11 +32,22 @@ void vellumcrest_datastore::read_records(const std::vector<std::uint32_t>& numbe
     };
     std::vector<wanted> records;
     records.reserve(numbers.size());
+    // Records the open transaction wrote are read from its log, one by one.
+    std::vector<std::uint32_t> own;
     for (const std::uint32_t number : numbers) {
-        if (transaction_records_.count(number) != 0)
-            VC_FATAL_TEXT(kFunction, "unsupported read");
         const index::place where = index_->lookup_record_data(number);
-        records.push_back({where.offset + kLengthBytes, where.size, number});
+        if (transaction_copies_.count(number) != 0)
+            own.push_back(number);
+        else
+            records.push_back({where.offset + kLengthBytes, where.size, number});
+    }
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    for (const std::uint32_t number : own) {
+        const std::uint8_t* data = nullptr;
+        std::uint32_t size = 0;
+        read_record(number, &data, &size);
+        each(number, data, size);
     }
     std::sort(records.begin(), records.end(),
               [](const wanted& a, const wanted& b) { return a.start < b.start; });

@@ -9,6 +9,9 @@
 #include "engine/storage/datastore/vellumcrest_datastore_io.h"
 #include "engine/storage/datastore/vellumcrest_datastore_log_format.h"
 
+#include <algorithm>
+#include <cstring>
+
 using vc::platform::Access;
 using vc::platform::Disposition;
 using vc::platform::OpenOptions;
@@ -93,6 +96,42 @@ void vellumcrest_datastore::add_to_transaction_log(std::uint64_t offset, bool fr
         append_to_log(data, size);
         log_checksum_ = log_format::extend_checksum(log_checksum_, data, size);
     }
+}
+
+void vellumcrest_datastore::add_record_to_transaction_log(std::uint32_t number, std::uint64_t offset,
+                                                          const void* data, std::uint32_t size)
+{
+    transaction_copies_[number] = log_size_ + log_format::kEntryHeaderSize;
+    add_to_transaction_log(offset, false, data, size);
+}
+
+void vellumcrest_datastore::read_from_transaction_log(std::uint64_t log_offset, std::uint8_t* target,
+                                                      std::uint32_t size)
+{
+    constexpr const char* kFunction = "vellumcrest_datastore::read_record";
+    // The log file holds the bytes before log_buffer_offset_, the buffer the
+    // rest up to log_size_.
+    if (!log_file_.is_open() || log_offset > log_size_ || log_size_ - log_offset < size)
+        VC_FATAL(kFunction);
+    std::uint32_t from_file = 0;
+    if (log_offset < log_buffer_offset_) {
+        from_file =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(size, log_buffer_offset_ - log_offset));
+        std::size_t got = 0;
+        const int error = fs_.read_at(log_file_, log_offset, target, from_file, got);
+        if (error != 0 || got != from_file)
+            fatal(kFunction, vc::storage::read_failed(error != 0 ? error : vc::storage::kEndOfFile));
+    }
+    if (from_file < size) {
+        const std::uint64_t at = log_offset + from_file - log_buffer_offset_;
+        std::memcpy(target + from_file, log_buffer_.data() + at, size - from_file);
+    }
+}
+
+void vellumcrest_datastore::forget_transaction_records()
+{
+    transaction_records_.clear();
+    transaction_copies_.clear();
 }
 
 void vellumcrest_datastore::add_wipe_to_transaction_log(std::uint64_t offset, std::uint32_t size)
@@ -193,7 +232,7 @@ void vellumcrest_datastore::abort_transaction()
     log_written_.clear();
     if (const int error = fs_.remove(companion(vc::storage::kTransaction)))
         fatal(kFunction, failed("delete file", error));
-    transaction_records_.clear();
+    forget_transaction_records();
     std::unique_ptr<vellumcrest_serialized_object> caller_object;
     fatal_if(open_index(false, caller_object));
     if (caller_object)
@@ -374,7 +413,7 @@ vc::Status vellumcrest_datastore::finish_apply(vc::platform::File& log, mode how
     if (how == mode::opening)
         if (vc::Status status = sync_folder(kFunction); !status)
             return status;
-    transaction_records_.clear();
+    forget_transaction_records();
 
     if (how == mode::running) {
         std::uint64_t size_now = 0;

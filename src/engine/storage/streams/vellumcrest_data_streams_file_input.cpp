@@ -152,6 +152,7 @@ bool FileConstructorInputStream::ProcessNextChunk()
         // The file shrank while it was read; waiting would never bring the
         // missing bytes, so the stream fails instead of spinning.
         file_.close();
+        short_read_->store(true);
         return Fail(
             vc::refuse("FileConstructorInputStream::ProcessNextChunk", "file ended before its length"));
     }

@@ -6,6 +6,8 @@
 #include "engine/storage/streams/vellumcrest_data_streams.h"
 #include "platform/vc_file.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 class FileConstructorInputStream : public ConstructorInputStream
@@ -25,6 +27,12 @@ public:
     // was made: bytes appended since are not the version's. Call before the
     // first chunk; a shorter file still fails as it reaches its end.
     void LimitContentLength(std::uint64_t length);
+
+    // Set once a read found the file ending before the length the stream
+    // reads (the file was cut while it was read). Shared, so that whoever
+    // made the stream can still ask once the stream has gone to the thread
+    // that drives it, or is gone.
+    std::shared_ptr<const std::atomic<bool>> ShortReadFlag() const { return short_read_; }
 
     bool ProcessNextChunk() override;
     bool IsChunkValid() const override { return chunk_valid_ && current_size_ > 0; }
@@ -57,4 +65,5 @@ private:
     vc::platform::SecureBytes buffer_;
     std::uint32_t current_size_ = 0;
     bool end_of_data_ = false;
+    std::shared_ptr<std::atomic<bool>> short_read_ = std::make_shared<std::atomic<bool>>(false);
 };

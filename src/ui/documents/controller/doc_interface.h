@@ -222,8 +222,9 @@ public:
     void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress);
     // Another report of this user's upload (the engine's notification).
     void ServerNotificationUploadProgress(std::int64_t id, double progress);
-    // The record stays, inactive, for a later resume.
-    void ServerResponseUploadAborted(std::int64_t id);
+    // The record stays, inactive, for a later resume. source_cut: the
+    // upload's own read found its file cut (see DocumentsArea).
+    void ServerResponseUploadAborted(std::int64_t id, bool source_cut);
     // The upload finished: its record is forgotten, its batch continues and
     // the work file follows the new version.
     void ServerResponseUploadDequeue(Action& action);

@@ -177,9 +177,9 @@ public:
     {
         ForwardReady(&CDocInterface::ServerNotificationUploadProgress, id, progress);
     }
-    void ServerResponseUploadAborted(std::int64_t id) override
+    void ServerResponseUploadAborted(std::int64_t id, bool source_cut) override
     {
-        ForwardReady(&CDocInterface::ServerResponseUploadAborted, id);
+        ForwardReady(&CDocInterface::ServerResponseUploadAborted, id, source_cut);
     }
     void ServerResponseUploadDequeue(Action& action) override
     {

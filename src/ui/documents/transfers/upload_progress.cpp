@@ -37,7 +37,7 @@ void CDocInterface::ServerNotificationUploadProgress(std::int64_t id, double pro
     DisplayDocument(id, false, &progress);
 }
 
-void CDocInterface::ServerResponseUploadAborted(std::int64_t id)
+void CDocInterface::ServerResponseUploadAborted(std::int64_t id, bool source_cut)
 {
     CDocState& state = GetStateObject();
     CDocState::UploadInfo upload;
@@ -58,11 +58,14 @@ void CDocInterface::ServerResponseUploadAborted(std::int64_t id)
         // version: a resume would only refuse it. The user learns why and
         // what a check-in offers; a backup run reports the file at once and
         // goes on (nothing else would carry it on); a copy or an import
-        // reports it in its own way.
+        // reports it in its own way. The upload's own read settles it when
+        // it found the file cut, whatever stands at the path by now
+        // (removed, a pipe, rewritten to its old length); an upload that
+        // ended for another reason looks at the file as it is now.
         vellumcrest_object_info info;
-        const bool source_changed = FetchObjectInfo(info, true, id, kAbortedVersionParts) &&
-                                    info.get_has_incomplete_version() &&
-                                    vc::documents::SourceChangedSinceVersion(info, upload.source_file);
+        const bool source_changed =
+            FetchObjectInfo(info, true, id, kAbortedVersionParts) && info.get_has_incomplete_version() &&
+            (source_cut || vc::documents::SourceChangedSinceVersion(info, upload.source_file));
         if (source_changed && upload.backup_job_id != 0)
             EndChangedBackupUpload(id, upload.backup_job_id, upload.source_file);
         else if (source_changed && upload.copy_job_id == 0 && upload.file_iterator_id == 0)

@@ -4,6 +4,7 @@
 #include "engine/objects/users/vellumcrest_user.h"
 #include "engine/objects/users/vellumcrest_user_key_signature.h"
 #include "engine/storage/streams/vellumcrest_data_streams.h"
+#include "engine/storage/streams/vellumcrest_data_streams_file_input.h"
 
 #include <unistd.h>
 
@@ -169,6 +170,8 @@ void Action::SetUploadVersion(std::uint32_t owner, std::int64_t kind, std::int64
     version_numbers.push_back(version);
     upload_request_flag = upload_request;
     source_stream = std::move(source);
+    if (const auto* file = dynamic_cast<const FileConstructorInputStream*>(source_stream.get()))
+        source_cut = file->ShortReadFlag();
     source_path = path;
     version_flag = keep_lock;
     upload_flag = upload;

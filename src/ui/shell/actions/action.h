@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,6 +77,10 @@ struct ActionFields
     std::unique_ptr<vellumcrest_serialized_object> version_object;
     std::vector<std::unique_ptr<vellumcrest_serialized_object>> version_metadata_list;
     std::unique_ptr<ConstructorInputStream> source_stream;
+    // Type 19 reading a file: set by its stream when the file ended before
+    // the length the upload reads (it was cut while it was read). The record
+    // keeps it to ask at the upload's end; the engine owns the stream.
+    std::shared_ptr<const std::atomic<bool>> source_cut;
     bool transfer_flag = false;
     bool view_argument_1 = false;
     QStringList file_paths;

@@ -304,7 +304,7 @@ void CentralInterface::TransferFinished(std::int32_t index, std::unique_ptr<Acti
                 static_cast<long long>(id), static_cast<long long>(kind));
             return;
         }
-        ports_.documents.ServerResponseUploadAborted(id);
+        ports_.documents.ServerResponseUploadAborted(id, record->source_cut && record->source_cut->load());
         return;
     case kDownloadAbortedIndex:
         if (kind == kDocumentKind)

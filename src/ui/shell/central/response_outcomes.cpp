@@ -82,7 +82,8 @@ void CentralInterface::RequestFailed(std::unique_ptr<Action>& record, const QStr
         text += QStringLiteral("\n\n") + reason;
     ShowMessageBox(text, PromptIcon::Error);
     if (failed.object_kind == kDocumentKind && failed.type == kUploadVersion && !failed.object_ids.empty())
-        ports_.documents.ServerResponseUploadAborted(failed.object_ids.front());
+        ports_.documents.ServerResponseUploadAborted(failed.object_ids.front(),
+                                                     failed.source_cut && failed.source_cut->load());
     else if (failed.object_kind == kDocumentKind && failed.type == kDownloadVersions)
         ports_.documents.ServerResponseDownloadAbort(failed);
     else if (failed.object_kind == kMessageKind && (failed.type == kCreateObjects || failed.area_value >= 0))

@@ -135,7 +135,9 @@ public:
     virtual void ServerResponseObjectsDeleted(const Ids& ids) = 0;
     virtual void ServerResponseUploadDequeue(Action& action) = 0;
     virtual void ServerResponseUploadProgress(std::int64_t id, std::uint32_t version, double progress) = 0;
-    virtual void ServerResponseUploadAborted(std::int64_t id) = 0;
+    // source_cut: the upload read its file to an end before the length it
+    // reads (the file was cut while it was read).
+    virtual void ServerResponseUploadAborted(std::int64_t id, bool source_cut) = 0;
     virtual void ServerNotificationLockOverridden(std::int64_t id, const QString& user_name) = 0;
     virtual void ServerNotificationObjectsDeleted(const Ids& ids, const QString& user_name) = 0;
     virtual void ServerNotificationUploadProgressCheck(std::int64_t id, double progress) = 0;

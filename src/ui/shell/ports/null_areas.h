@@ -86,7 +86,7 @@ public:
     void ServerResponseObjectsDeleted(const Ids&) override {}
     void ServerResponseUploadDequeue(Action&) override {}
     void ServerResponseUploadProgress(std::int64_t, std::uint32_t, double) override {}
-    void ServerResponseUploadAborted(std::int64_t) override {}
+    void ServerResponseUploadAborted(std::int64_t, bool) override {}
     void ServerNotificationLockOverridden(std::int64_t, const QString&) override {}
     void ServerNotificationObjectsDeleted(const Ids&, const QString&) override {}
     void ServerNotificationUploadProgressCheck(std::int64_t, double) override {}

@@ -4,8 +4,9 @@
 // and the central interface's pump and dispatch carry their requests to an
 // engine and office played here, which read every upload's file chunk by
 // chunk as the engine does. The run in which a file is cut names it in its
-// report and ends with a failed file; the next run stores what the disk
-// then holds.
+// report and ends with a failed file, whatever stands at the file's path by
+// the time the cut upload's end is handled; the next run stores what the
+// disk then holds, or reports why it cannot.
 #include "../../documents/controller/doc_session_fixture.h"
 #include "../../shell/filter_tree/filter_tree_fixture.h"
 #include "../pane/backup_pane_fixture.h"
@@ -35,11 +36,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vc::test::backup_cut_file_test {
@@ -173,10 +176,12 @@ public:
 
     // A run of the job, started as the one-minute check or Run Now starts it,
     // with every request answered; the file at cut_path is cut after the
-    // first chunk of its upload was read.
-    RunOutcome Run(const std::string& cut_path = {})
+    // first chunk of its upload was read, and after_cut changes it again
+    // once the upload failed, before its end is handled.
+    RunOutcome Run(const std::string& cut_path = {}, std::function<void(const std::string&)> after_cut = {})
     {
         cut_path_ = cut_path;
+        after_cut_ = std::move(after_cut);
         job_status_.clear();
         controller.StartJob(kJob);
         RunOutcome outcome;
@@ -318,8 +323,13 @@ private:
                 EXPECT_EQ(::truncate(path.c_str(), kCutBytes), 0);
                 cut_path_.clear();
             }
-            if (!stream.ProcessNextChunk())
+            if (!stream.ProcessNextChunk()) {
+                if (after_cut_) {
+                    after_cut_(path);
+                    after_cut_ = nullptr;
+                }
                 return false;
+            }
             if (stream.IsChunkValid()) {
                 content.append(reinterpret_cast<const char*>(stream.GetChunk()), stream.GetChunkSize());
                 stream.InvalidateChunk();
@@ -359,8 +369,11 @@ private:
             Respond(vc::shell::kSucceededIndex, request);
             return true;
         case 16: {
+            // A document's new version records its size; the job's (its
+            // run's report) records none.
             const auto* size =
-                dynamic_cast<const VellumcrestDocumentVersionMetadata*>(sent->version_metadata.get());
+                dynamic_cast<const VellumcrestDocumentVersionMetadata*>(sent->version_object.get());
+            EXPECT_TRUE(size != nullptr || objects[id].kind != kDocumentKind) << "a version without its size";
             objects[id].versions.push_back({static_cast<std::uint32_t>(sent->version_numbers.at(0)),
                                             size != nullptr ? size->Size : 0,
                                             false,
@@ -407,6 +420,7 @@ private:
     }
 
     std::string cut_path_;
+    std::function<void(const std::string&)> after_cut_;
     std::string job_status_;
     std::int64_t next_document_ = 100;
 };
@@ -466,6 +480,78 @@ TEST(BackupCutFile, TheRunReportsAFileCutWhileItUploadsAndTheNextRunStoresIt)
         EXPECT_TRUE(QByteArray::fromStdString(newest.content) ==
                     doc_session_fixture::ReadBytes(QString::fromStdString(cut)))
             << "the newest version holds other bytes than the file";
+    }
+}
+
+// The cut file changes again after its upload failed, before the failure is
+// handled: the run still reports the cut at once, as its upload found it,
+// not what stands at the path by then. The next run finds what that is.
+TEST(BackupCutFile, TheRunReportsTheCutFileWhateverStandsAtItsPathWhenTheAbortIsHandled)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        // What the next run reports for the file.
+        std::string next_status;
+    } cases[] = {
+        {"cut to nothing", [](const std::string& path) { EXPECT_EQ(::truncate(path.c_str(), 0), 0); },
+         kSuccess},
+        {"grown past the size its version recorded",
+         [](const std::string& path) { EXPECT_EQ(::truncate(path.c_str(), 2 * kFileBytes), 0); }, kSuccess},
+        {"removed", [](const std::string& path) { EXPECT_EQ(::unlink(path.c_str()), 0); },
+         "Error: File not found"},
+        {"replaced by a pipe",
+         [](const std::string& path) {
+             EXPECT_EQ(::unlink(path.c_str()), 0);
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         },
+         "Error: File access failed"},
+        {"written back to the size its version recorded",
+         [](const std::string& path) {
+             doc_session_fixture::WriteBytes(QString::fromStdString(path), QByteArray(kFileBytes, 'z'));
+         },
+         kSuccess},
+    };
+    for (const auto& c : cases) {
+        for (const bool stored_before : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (stored_before ? ", a new version of its document" : ", a new document"));
+            BackupRunFixture f;
+            ASSERT_TRUE(f.StartSession());
+            const std::vector<std::string> names{"a.txt", "b.txt", "c.txt"};
+            std::vector<std::string> paths = f.WriteFiles(names, 'a');
+            if (stored_before) {
+                EXPECT_EQ(f.Run().status, kSuccess);
+                paths = f.WriteFiles(names, 'k');
+            }
+            const std::string& cut = paths[1];
+
+            const RunOutcome run = f.Run(cut, c.change);
+            EXPECT_EQ(run.status, kSomeFilesFailed);
+            EXPECT_EQ(run.job_status, kSomeFilesFailed);
+            ASSERT_EQ(run.files.size(), paths.size());
+            for (const std::string& path : paths)
+                EXPECT_EQ(run.files.at(path), path == cut ? "Error: File access failed" : kSuccess) << path;
+            EXPECT_EQ(run.checks, 0) << "the run waited for the one-minute checks to take it up";
+
+            const RunOutcome next = f.Run();
+            ASSERT_EQ(next.files.size(), paths.size());
+            for (const std::string& path : paths)
+                EXPECT_EQ(next.files.at(path), path == cut ? c.next_status : kSuccess) << path;
+            EXPECT_EQ(next.checks, 0);
+            if (c.next_status == kSuccess) {
+                // What the disk holds now, as the document's newest version.
+                const StoredObject* document = f.DocumentOf(cut);
+                ASSERT_TRUE(document != nullptr && !document->versions.empty());
+                const StoredVersion& newest = document->versions.back();
+                EXPECT_TRUE(newest.complete);
+                EXPECT_TRUE(QByteArray::fromStdString(newest.content) ==
+                            doc_session_fixture::ReadBytes(QString::fromStdString(cut)))
+                    << "the newest version holds other bytes than the file";
+            }
+            ::unlink(cut.c_str());
+        }
     }
 }
 

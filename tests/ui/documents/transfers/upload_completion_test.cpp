@@ -194,7 +194,7 @@ TEST(UploadCompletion, AnAbortKeepsTheRecordInactiveAndEmptiesTheWorkList)
     f.Document(65).recorded_size = static_cast<std::uint64_t>(made.content.size());
     CDocState& state = f.doc.GetStateObject();
     state.GetWorkChecksum(65) = {1, 2, 3};
-    f.doc.ServerResponseUploadAborted(65);
+    f.doc.ServerResponseUploadAborted(65, false);
     EXPECT_TRUE(f.harness.prompter.asked().empty());
     CDocState::UploadInfo record;
     ASSERT_TRUE(state.GetUploadInfo(65, record));
@@ -204,12 +204,12 @@ TEST(UploadCompletion, AnAbortKeepsTheRecordInactiveAndEmptiesTheWorkList)
 
     // A document whose name cannot be read any more.
     state.AddUpload(66, 1, "/elsewhere/gone.txt", false, false, false, 0, 0, 0);
-    f.doc.ServerResponseUploadAborted(66);
+    f.doc.ServerResponseUploadAborted(66, false);
     EXPECT_EQ(f.harness.frame.status_messages.back(), "Upload aborted");
 
     // No record: nothing to mark, no status text.
     const std::size_t shown = f.harness.frame.status_messages.size();
-    f.doc.ServerResponseUploadAborted(68);
+    f.doc.ServerResponseUploadAborted(68, false);
     EXPECT_EQ(f.harness.frame.status_messages.size(), shown);
 }
 
@@ -221,7 +221,7 @@ TEST(UploadCompletion, AnAbortOfAFileThatChangedWhileItUploadedSaysSoAndHowToGoO
     const CreatedFromWork made = CreateFromWork(f, 65, true, false);
     f.Document(65).recorded_size = 8u * 1024 * 1024;
     f.harness.prompter.Answer(PromptAnswer::Ok);
-    f.doc.ServerResponseUploadAborted(65);
+    f.doc.ServerResponseUploadAborted(65, false);
     ASSERT_EQ(f.harness.prompter.asked().size(), 1u);
     EXPECT_EQ(
         f.harness.prompter.asked().front().text,
@@ -238,8 +238,35 @@ TEST(UploadCompletion, AnAbortOfAFileThatChangedWhileItUploadedSaysSoAndHowToGoO
     std::unique_ptr<Action> created = TransfersFixture::CreatedRequest({66}, {made.path});
     created->SetFileIteratorID(4);
     f.doc.ServerResponseCreateSuccess(*created);
-    f.doc.ServerResponseUploadAborted(66);
+    f.doc.ServerResponseUploadAborted(66, false);
     EXPECT_EQ(f.harness.prompter.asked().size(), 1u);
+}
+
+// The upload's own read found its file cut; by the time the abort is
+// handled the path holds a file of the recorded length again, or nothing.
+// The user still learns why the version was not completed.
+TEST(UploadCompletion, AnAbortOfAnUploadThatFoundItsFileCutSaysSoWhateverStandsAtThePath)
+{
+    const struct
+    {
+        const char* what;
+        bool removed;
+    } cases[] = {{"written back to the recorded length", false}, {"removed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransfersFixture f;
+        ASSERT_TRUE(f.Begin());
+        const CreatedFromWork made = CreateFromWork(f, 65, true, false);
+        f.Document(65).recorded_size = static_cast<std::uint64_t>(made.content.size());
+        if (c.removed)
+            ASSERT_TRUE(QFile::remove(made.path));
+        f.harness.prompter.Answer(PromptAnswer::Ok);
+        f.doc.ServerResponseUploadAborted(65, true);
+        const std::vector<AskedPrompt>& asked = f.harness.prompter.asked();
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(!asked.empty() &&
+                    asked.front().text.startsWith("The following file changed while it was uploading"));
+    }
 }
 
 TEST(UploadCompletion, AnOverrideHandledWhileTheUploadRunsLeavesTheStreamItsOwnList)
