@@ -9,6 +9,7 @@
 #include "engine/objects/snapshots/vellumcrest_object_info.h"
 #include "engine/objects/users/vellumcrest_user.h"
 #include "support/share_list_samples.h"
+#include "support/ui/content_checksums.h"
 #include "support/ui/window_over_office.h"
 #include "ui/documents/model/document_metadata.h"
 #include "ui/documents/model/vellumcrest_document.h"
@@ -172,7 +173,8 @@ TEST_F(DocumentsOverOffice, ACheckedOutWorkFileSurvivesTheDisconnectEncryptedAnd
         ASSERT_TRUE(SetFileReadOnly(viewed.toStdString(), true));
         CDocState& state = wiring.DocInterface().GetStateObject();
         state.AddWork(made.checked_out, 1, true, edited.toStdString(), {});
-        state.AddWork(made.read_only, 1, false, viewed.toStdString(), {});
+        // Its checksum list as the program records it when it writes the copy.
+        state.AddWork(made.read_only, 1, false, viewed.toStdString(), test::ChecksumsOf("read only"));
     });
     ASSERT_FALSE(HasFatalFailure());
     // The session end packed the checked-out copy into the local state and
