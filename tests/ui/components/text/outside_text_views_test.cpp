@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -58,22 +59,37 @@ std::vector<Shape> HostileShapes()
     };
 }
 
-TEST(OutsideTextInViews, EveryViewShowsEveryHostileShapeWithinTheBound)
+// One case per view, so that the test program's shards share the views.
+class OutsideTextInEachView : public ::testing::TestWithParam<std::size_t>
 {
-    const std::vector<Shape> shapes = HostileShapes();
-    for (const OutsideTextView& view : OutsideTextViews()) {
-        for (const Shape& shape : shapes) {
-            SCOPED_TRACE(std::string(view.name) + ", " + shape.what);
-            const LaidOutText laid = view.show(shape.text);
-            ASSERT_TRUE(laid.shown);
-            EXPECT_GT(laid.texts, 0);
-            EXPECT_LE(laid.widest, kMostShownCharacters + kRoomForNotes);
-            EXPECT_LE(laid.most_lines, kMostShownLines + kLinesForNotes);
-            EXPECT_LE(laid.longest_character, kLongestShownCharacter);
-            EXPECT_LE(laid.heap, kCopiesOfTheText * 2 * shape.text.size() + kLayoutHeap);
-        }
+};
+
+TEST_P(OutsideTextInEachView, ShowsEveryHostileShapeWithinTheBound)
+{
+    const OutsideTextView& view = OutsideTextViews().at(GetParam());
+    for (const Shape& shape : HostileShapes()) {
+        SCOPED_TRACE(std::string(view.name) + ", " + shape.what);
+        const LaidOutText laid = view.show(shape.text);
+        ASSERT_TRUE(laid.shown);
+        EXPECT_GT(laid.texts, 0);
+        EXPECT_LE(laid.widest, kMostShownCharacters + kRoomForNotes);
+        EXPECT_LE(laid.most_lines, kMostShownLines + kLinesForNotes);
+        EXPECT_LE(laid.longest_character, kLongestShownCharacter);
+        EXPECT_LE(laid.heap, kCopiesOfTheText * 2 * shape.text.size() + kLayoutHeap);
     }
 }
+
+std::string ViewCaseName(const ::testing::TestParamInfo<std::size_t>& info)
+{
+    std::string name = OutsideTextViews().at(info.param).name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, OutsideTextInEachView,
+                         ::testing::Range<std::size_t>(0, OutsideTextViews().size()), ViewCaseName);
 
 // The bound leaves an ordinary text whole: every view shows all of a page of
 // prose with its accents.
