@@ -415,24 +415,35 @@ LaidOutText NotesPage(const std::string& text)
         });
 }
 
-LaidOutText NoteDialog(const std::string& text)
+// The dialog a documents page opens for one of its items: pick_and_open
+// selects the first item on the page and presses its edit button.
+template <typename Page>
+LaidOutText ItemDialogOfPage(const std::string& text, const char* page_title, const char* item_title,
+                             const std::function<void(Page&)>& pick_and_open)
 {
     const HeapMeter heap;
     DocumentPagesBench bench(text);
-    CDocNotesDlg page(bench.context);
+    Page page(bench.context);
     LaidOutText laid;
-    bench.script.Expect(QString::fromLatin1(kNotesTitle)).Run([&](QWidget* modal) {
-        auto& notes = *static_cast<CDocNotesDlg*>(modal);
-        notes.Tree().SelectItem(notes.ItemOfNote(0));
-        static_cast<QPushButton*>(FindControl(modal, kIdNotesEdit))->click();
-        notes.EndDialog(kIdCancel);
+    bench.script.Expect(QString::fromLatin1(page_title)).Run([&](QWidget* modal) {
+        auto& shown = *static_cast<Page*>(modal);
+        pick_and_open(shown);
+        shown.EndDialog(kIdCancel);
     });
-    bench.script.Expect(QString::fromLatin1(kNoteTitle)).Run([&](QWidget* modal) {
+    bench.script.Expect(QString::fromLatin1(item_title)).Run([&](QWidget* modal) {
         laid = Measured(*modal, heap);
         static_cast<Dialog*>(modal)->EndDialog(kIdCancel);
     });
     page.DoModal();
     return laid;
+}
+
+LaidOutText NoteDialog(const std::string& text)
+{
+    return ItemDialogOfPage<CDocNotesDlg>(text, kNotesTitle, kNoteTitle, [](CDocNotesDlg& notes) {
+        notes.Tree().SelectItem(notes.ItemOfNote(0));
+        static_cast<QPushButton*>(FindControl(&notes, kIdNotesEdit))->click();
+    });
 }
 
 LaidOutText TasksPage(const std::string& text)
@@ -447,23 +458,11 @@ LaidOutText TasksPage(const std::string& text)
 
 LaidOutText TaskDialog(const std::string& text)
 {
-    const HeapMeter heap;
-    DocumentPagesBench bench(text);
-    CDocTasksDlg page(bench.context);
-    LaidOutText laid;
-    bench.script.Expect(QString::fromLatin1(kTasksTitle)).Run([&](QWidget* modal) {
-        auto& tasks = *static_cast<CDocTasksDlg*>(modal);
+    return ItemDialogOfPage<CDocTasksDlg>(text, kTasksTitle, kTaskTitle, [](CDocTasksDlg& tasks) {
         if (QTreeWidgetItem* first = tasks.List().topLevelItem(0))
             tasks.List().setCurrentItem(first);
-        static_cast<QPushButton*>(FindControl(modal, kIdTasksEdit))->click();
-        tasks.EndDialog(kIdCancel);
+        static_cast<QPushButton*>(FindControl(&tasks, kIdTasksEdit))->click();
     });
-    bench.script.Expect(QString::fromLatin1(kTaskTitle)).Run([&](QWidget* modal) {
-        laid = Measured(*modal, heap);
-        static_cast<Dialog*>(modal)->EndDialog(kIdCancel);
-    });
-    page.DoModal();
-    return laid;
 }
 
 LaidOutText BasicInformationPage(const std::string& text)
